@@ -18,7 +18,12 @@ ResourceFork::~ResourceFork() { Close(); }
 void ResourceFork::Close() {
   if (!file_) return;
   file_.reset();
-  if (Runtime::exists()) Runtime::current().forkClosed();
+  if (counted_ && Runtime::exists()) Runtime::current().forkClosed();
+}
+
+void ResourceFork::keepOpen() {
+  if (counted_ && file_ && Runtime::exists()) Runtime::current().forkClosed();
+  counted_ = false;
 }
 
 namespace {

@@ -31,9 +31,13 @@ class ResourceFork {
   // Releases the file's data; pictures and sounds read from it stay valid.
   void Close();
   bool isOpen() const { return file_.has_value(); }
+  // Leaves this fork out of the runtime's count of open forks (the
+  // application's own resources stay open for the whole run).
+  void keepOpen();
 
  private:
   std::optional<ResourceFile> file_;
+  bool counted_ = true;
 };
 
 class FolderItem;

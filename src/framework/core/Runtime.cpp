@@ -385,6 +385,7 @@ std::shared_ptr<ResourceFork> Runtime::applicationResourceFork() {
   if (!appResourcesTried_) {
     appResourcesTried_ = true;
     if (!appResourcesPath_.empty()) appResources_ = FolderItem(appResourcesPath_).OpenResourceFork();
+    if (appResources_) appResources_->keepOpen();
   }
   return appResources_;
 }

@@ -182,7 +182,8 @@ class Runtime {
   // The application's own resources, opened on first use and never closed;
   // nil when there are none.
   std::shared_ptr<ResourceFork> applicationResourceFork();
-  // How many resource forks are open now (each open fork counts once).
+  // How many resource forks the program has open now; the application's own
+  // resources, open for the whole run, do not count.
   int openResourceForks() const { return openForks_; }
   void forkOpened() { ++openForks_; }
   void forkClosed() { --openForks_; }
