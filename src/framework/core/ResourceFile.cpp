@@ -1,10 +1,11 @@
 #include "ResourceFile.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,15 +121,10 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::span<const std::
 
 }  // namespace
 
-void ResourceFile::Unmap::operator()(const std::uint8_t* p) const {
-  ::munmap(const_cast<std::uint8_t*>(p), length);
-}
-
 std::optional<ResourceFile> ResourceFile::parse(std::vector<std::uint8_t> bytes) {
   auto index = buildIndex(bytes);
   if (!index) return std::nullopt;
-  const std::span<const std::uint8_t> view(bytes.data(), bytes.size());
-  return ResourceFile(std::move(bytes), Mapping(nullptr, Unmap{}), view, std::move(*index));
+  return ResourceFile(std::move(bytes), std::move(*index));
 }
 
 std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path) {
@@ -137,16 +133,21 @@ std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path
   struct stat st {};
   const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
                       std::uintmax_t(st.st_size) <= kMaxFileSize && std::uint64_t(st.st_size) >= rsrc::kHeaderSize;
-  void* p = usable ? ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
-  ::close(fd);  // the mapping keeps the file referenced
-  if (p == MAP_FAILED) return std::nullopt;
-
-  const auto length = std::size_t(st.st_size);
-  Mapping mapped(static_cast<const std::uint8_t*>(p), Unmap{length});
-  const std::span<const std::uint8_t> view(mapped.get(), length);
-  auto index = buildIndex(view);
-  if (!index) return std::nullopt;
-  return ResourceFile({}, std::move(mapped), view, std::move(*index));
+  std::vector<std::uint8_t> bytes;
+  if (usable) {
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // an error, or the file shrank while it was read
+      done += std::size_t(n);
+    }
+    if (done != bytes.size()) bytes.clear();
+  }
+  ::close(fd);
+  if (bytes.empty()) return std::nullopt;
+  return parse(std::move(bytes));
 }
 
 std::optional<std::span<const std::uint8_t>> ResourceFile::find(std::uint32_t type, std::int16_t id) const {

@@ -5,15 +5,14 @@
 // file is refused as a whole instead of yielding some of its resources.
 // After that, lookups are a binary search in a small sorted index.
 //
-// open() maps the file read-only instead of copying it: the game opens its
-// picture file at start-up and touches only the few pictures it shows, so
-// reading all of it would cost several times more than the parse itself.
+// open() reads the whole file into memory rather than mapping it: a mapped
+// file that another program truncates would bring the game down on the next
+// access, and a resource fork may stay open for the whole run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -52,20 +51,12 @@ class ResourceFile {
   std::span<const Entry> entries() const { return index_; }
 
  private:
-  struct Unmap {
-    std::size_t length = 0;
-    void operator()(const std::uint8_t* p) const;
-  };
-  using Mapping = std::unique_ptr<const std::uint8_t, Unmap>;
+  ResourceFile(std::vector<std::uint8_t> owned, std::vector<Entry> index)
+      : owned_(std::move(owned)), view_(owned_.data(), owned_.size()), index_(std::move(index)) {}
 
-  ResourceFile(std::vector<std::uint8_t> owned, Mapping mapped, std::span<const std::uint8_t> view,
-               std::vector<Entry> index)
-      : owned_(std::move(owned)), mapped_(std::move(mapped)), view_(view), index_(std::move(index)) {}
-
-  // The bytes live in exactly one of these; view_ covers them. Both keep their
-  // address when the object is moved, so view_ and handed-out spans stay valid.
-  std::vector<std::uint8_t> owned_;  // parse()
-  Mapping mapped_;                   // open()
+  // A vector keeps its buffer's address when it is moved, so view_ and the
+  // spans handed out stay valid when the object moves.
+  std::vector<std::uint8_t> owned_;
   std::span<const std::uint8_t> view_;
   std::vector<Entry> index_;
 };

@@ -1,0 +1,124 @@
+// Cost of loading the game's picture resources: a file shaped like the real
+// one (117 pictures of ~20 KB plus a text resource).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ResourceFile.h"
+#include "ResourceLayout.h"
+#include "ResourceWriter.h"
+
+namespace {
+
+constexpr std::int16_t kFirstPicture = 128;
+constexpr int kPictures = 117;
+constexpr std::size_t kPictureSize = 20 * 1024;
+
+std::vector<tools::ResourceEntry> pictureEntries() {
+  std::mt19937 rng(12345);  // fixed seed: the same file every run
+  std::vector<tools::ResourceEntry> entries;
+  for (int i = 0; i < kPictures; ++i) {
+    std::vector<std::uint8_t> data(kPictureSize);
+    for (auto& b : data) b = std::uint8_t(rng());
+    entries.push_back({fw::rsrc::kTypePicture, std::int16_t(kFirstPicture + i), "", 0, std::move(data)});
+  }
+  const std::string words = "cat\ndog\nsun\nhat\n";
+  entries.push_back({fw::rsrc::kTypeText, 128, "", 0, std::vector<std::uint8_t>(words.begin(), words.end())});
+  return entries;
+}
+
+// The fixture file on disk, written once and removed at exit.
+struct Fixture {
+  std::vector<std::uint8_t> bytes = tools::writeResourceFile(pictureEntries());
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("resource_bench_" + std::to_string(::getpid()) + ".rsrc");
+  Fixture() { tools::writeResourceFileTo(path, pictureEntries()); }
+  ~Fixture() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+const Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_OpenFile(benchmark::State& state) {
+  const auto& path = fixture().path;
+  for (auto _ : state) {
+    auto file = fw::ResourceFile::open(path);
+    if (!file) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(file);
+  }
+  // No bytes/second here: open() maps the file and touches only the map and
+  // the length prefixes, so such a figure would mean nothing.
+}
+BENCHMARK(BM_OpenFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseInMemory(benchmark::State& state) {
+  const auto& bytes = fixture().bytes;
+  for (auto _ : state) {
+    // parse() takes its buffer by value; the copy is timed separately below so
+    // it can be subtracted.
+    state.PauseTiming();
+    std::vector<std::uint8_t> copy = bytes;
+    state.ResumeTiming();
+    auto file = fw::ResourceFile::parse(std::move(copy));
+    if (!file) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(file);
+    state.PauseTiming();
+    file.reset();  // freeing the 2.4 MB buffer is not part of parsing
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ParseInMemory)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyBuffer(benchmark::State& state) {
+  const auto& bytes = fixture().bytes;
+  for (auto _ : state) {
+    std::vector<std::uint8_t> copy = bytes;
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(BM_CopyBuffer)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenFindCopyPicture(benchmark::State& state) {
+  const auto& path = fixture().path;
+  for (auto _ : state) {
+    auto file = fw::ResourceFile::open(path);
+    if (!file) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    const auto data = file->find(fw::rsrc::kTypePicture, kFirstPicture + 60);
+    if (!data) {
+      state.SkipWithError("picture missing");
+      break;
+    }
+    std::vector<std::uint8_t> picture(data->begin(), data->end());
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+BENCHMARK(BM_OpenFindCopyPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_FindAll(benchmark::State& state) {
+  auto file = fw::ResourceFile::parse(fixture().bytes);
+  for (auto _ : state) {
+    for (int i = 0; i < kPictures; ++i) {
+      benchmark::DoNotOptimize(file->find(fw::rsrc::kTypePicture, std::int16_t(kFirstPicture + i)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPictures);
+}
+BENCHMARK(BM_FindAll);
+
+}  // namespace
+
+BENCHMARK_MAIN();

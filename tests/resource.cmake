@@ -1,0 +1,26 @@
+# Resource file tests; included from tests/CMakeLists.txt after memgame_tests exists.
+target_sources(memgame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/resource_file_test.cpp)
+target_include_directories(memgame_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/framework/core)
+target_link_libraries(memgame_tests PRIVATE fw_core resource_writer)
+# The compiler tests run the real rescomp binary.
+add_dependencies(memgame_tests rescomp)
+target_compile_definitions(memgame_tests PRIVATE RESCOMP_PATH="$<TARGET_FILE:rescomp>")
+
+if(MEMGAME_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MEMGAME_FUZZ needs clang (libFuzzer)")
+  endif()
+  # The parser is compiled into the fuzzer itself so it carries the coverage
+  # instrumentation the fuzzer steers by.
+  add_executable(resource_fuzz
+    ${CMAKE_CURRENT_LIST_DIR}/fuzz/resource_fuzz.cpp
+    ${PROJECT_SOURCE_DIR}/src/framework/core/ResourceFile.cpp)
+  target_include_directories(resource_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src/framework/core)
+  target_compile_options(resource_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+  target_link_options(resource_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+
+  set(RESOURCE_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/resource_fuzz_corpus)
+  file(MAKE_DIRECTORY ${RESOURCE_FUZZ_CORPUS})
+  add_test(NAME resource_fuzz_smoke
+           COMMAND resource_fuzz -max_total_time=10 ${RESOURCE_FUZZ_CORPUS})
+endif()
