@@ -1,0 +1,161 @@
+// The application bundle that the build made: every resource at its ID and
+// of its kind, and the program starts against it.
+#include <gtest/gtest.h>
+
+#ifdef MEMGAME_BUNDLE_DIR
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+#include "ResourceFile.h"
+#include "ResourceLayout.h"
+#include "Resources.h"
+#include "mGlobals.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBundleFolder = MEMGAME_BUNDLE_DIR;
+const fs::path kResources = kBundleFolder / "TAVO QEL Memory Game.app" / "Contents" / "Resources";
+const fs::path kCardFile = kResources / "ProgramResources";
+const fs::path kAppFile = kResources / "TAVO QEL Memory Game.rsrc";
+
+std::vector<std::uint8_t> readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> resource(const fw::ResourceFile& file, std::uint32_t type, int id) {
+  auto data = file.find(type, std::int16_t(id));
+  if (!data) return {};
+  return {data->begin(), data->end()};
+}
+
+std::string threeDigits(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03d", n);
+  return buf;
+}
+
+class BuiltBundle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kCardFile) || !fs::exists(kAppFile)) GTEST_SKIP() << "no built bundle at " << kBundleFolder;
+  }
+};
+
+}  // namespace
+
+TEST_F(BuiltBundle, CardFileHoldsEveryCardPictureAndTheMarker) {
+  auto file = fw::ResourceFile::open(kCardFile);
+  ASSERT_TRUE(file) << "not a resource file: " << kCardFile;
+  EXPECT_EQ(file->count(), 118u);  // 117 pictures and the marker, nothing else
+
+  for (int n = 1; n <= 117; ++n) {
+    SCOPED_TRACE("card " + std::to_string(n));
+    const std::vector<std::uint8_t> png = resource(*file, fw::rsrc::kTypePicture, n + 127);
+    int w = 0, h = 0;
+    ASSERT_TRUE(fw::pngSize(png, w, h));
+    EXPECT_EQ(w, 250);
+    EXPECT_EQ(h, 220);
+#ifdef MEMGAME_ASSETS_BUILD_DIR
+    // Card n's picture is the one rendered for card n, not a neighbour's.
+    const fs::path rendered = fs::path(MEMGAME_ASSETS_BUILD_DIR) / "cards" / (threeDigits(n) + ".png");
+    EXPECT_TRUE(png == readAll(rendered)) << "differs from " << rendered;
+#endif
+  }
+  EXPECT_FALSE(file->find(fw::rsrc::kTypePicture, 127));
+  EXPECT_FALSE(file->find(fw::rsrc::kTypePicture, 245));
+
+  const std::vector<std::uint8_t> marker = resource(*file, fw::rsrc::kTypeText, 128);
+  EXPECT_EQ(std::string(marker.begin(), marker.end()), kMarker);
+}
+
+TEST_F(BuiltBundle, ApplicationFileHoldsSoundsPicturesAndTextsByKindAndId) {
+  auto file = fw::ResourceFile::open(kAppFile);
+  ASSERT_TRUE(file) << "not a resource file: " << kAppFile;
+  EXPECT_EQ(file->count(), 32u);
+
+  for (const auto& c : assets::cache::sounds) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> wav = resource(*file, fw::rsrc::kTypeSound, c.id);
+    ASSERT_GT(wav.size(), 44u);  // a header and some samples
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+#ifdef MEMGAME_ASSETS_BUILD_DIR
+    EXPECT_TRUE(wav == readAll(fs::path(MEMGAME_ASSETS_BUILD_DIR) / "sounds" / (std::string(c.name) + ".wav")));
+#endif
+  }
+
+  const struct {
+    const char* name;
+    int width, height;
+  } pictures[] = {
+      {"redBlock", 250, 220},  {"blueBlock", 250, 220},  {"greenBlock", 250, 220},
+      {"yellowBlock", 250, 220}, {"Watch3", 227, 66},    {"Listen", 227, 66},
+      {"Repeat4", 227, 66},    {"GameOver3", 227, 66},   {"goodjob3", 227, 66},
+      {"pLoading", 227, 66},   {"GameOver2", 470, 96},   {"QELMemorySplashSmall", 196, 70},
+      {"QELMemorySplash", 580, 204},
+  };
+  ASSERT_EQ(std::size(pictures), std::size(assets::cache::pictures));
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.name);
+    int id = 0;
+    for (const auto& c : assets::cache::pictures)
+      if (std::string(c.name) == p.name) id = c.id;
+    ASSERT_NE(id, 0);
+    const std::vector<std::uint8_t> png = resource(*file, fw::rsrc::kTypePicture, id);
+    int w = 0, h = 0;
+    ASSERT_TRUE(fw::pngSize(png, w, h));
+    EXPECT_EQ(w, p.width);
+    EXPECT_EQ(h, p.height);
+#ifdef MEMGAME_ASSETS_BUILD_DIR
+    EXPECT_TRUE(png == readAll(fs::path(MEMGAME_ASSETS_BUILD_DIR) / "pictures" / (std::string(p.name) + ".png")));
+#endif
+  }
+
+  for (const auto& c : assets::cache::texts) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> text = resource(*file, fw::rsrc::kTypeText, c.id);
+    EXPECT_FALSE(text.empty());
+#ifdef MEMGAME_ASSETS_SOURCE_DIR
+    EXPECT_TRUE(text == readAll(fs::path(MEMGAME_ASSETS_SOURCE_DIR) / "help" / (std::string(c.name) + ".txt")));
+#endif
+  }
+}
+
+TEST_F(BuiltBundle, CreditsAndLicencesTravelWithTheProgram) {
+  EXPECT_TRUE(fs::is_regular_file(kResources / "CREDITS.md"));
+  EXPECT_TRUE(fs::is_directory(kResources / "licences"));
+  EXPECT_FALSE(fs::is_empty(kResources / "licences"));
+}
+
+TEST_F(BuiltBundle, ProgramStartsAndDealsFromIt) {
+  Harness h;
+  h.runtime.setApplicationFolder(kBundleFolder);
+  h.runtime.setApplicationResources(kAppFile);
+  ASSERT_TRUE(h.startProgram());
+  EXPECT_TRUE(h.backend.messages.empty());
+  EXPECT_TRUE(h.backend.exceptions.empty());
+
+  fw::Picture card = mGlobals::mOpenCard(39);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->id, 166);
+  EXPECT_EQ(card->width, 250);
+  EXPECT_EQ(card->height, 220);
+  EXPECT_TRUE(assets::Block1());
+  EXPECT_TRUE(assets::QELMemorySplash());
+  EXPECT_FALSE(assets::ReadMeFirstMac0().empty());
+  EXPECT_TRUE(h.backend.messages.empty());
+  EXPECT_FALSE(h.runtime.quitting());
+}
+
+#endif  // MEMGAME_BUNDLE_DIR

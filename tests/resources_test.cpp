@@ -1,0 +1,224 @@
+// The application's sounds, pictures and help texts: read by kind and ID on
+// first use, cached afterwards, and released at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+#include "ResourceLayout.h"
+#include "ResourceWriter.h"
+#include "Resources.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SoundRow {
+  const char* name;
+  fw::Sound (*get)();
+  int id;
+};
+struct PictureRow {
+  const char* name;
+  fw::Picture (*get)();
+  int id;
+};
+struct TextRow {
+  const char* name;
+  std::string (*get)();
+  int id;
+};
+
+const SoundRow kSounds[] = {
+    {"Block1", assets::Block1, 168},         {"Block2", assets::Block2, 169},
+    {"Block3", assets::Block3, 170},         {"Block4", assets::Block4, 171},
+    {"sWrongAnswer", assets::sWrongAnswer, 173}, {"sGameOver", assets::sGameOver, 174},
+    {"sNewGame", assets::sNewGame, 175},     {"sNewRound", assets::sNewRound, 176},
+    {"sPoints", assets::sPoints, 177},       {"sShowMe", assets::sShowMe, 178},
+    {"sRepeat", assets::sRepeat, 179},
+};
+const PictureRow kPictures[] = {
+    {"QELMemorySplash", assets::QELMemorySplash, 168}, {"QELMemorySplashSmall", assets::QELMemorySplashSmall, 169},
+    {"GameOver2", assets::GameOver2, 170},             {"redBlock", assets::redBlock, 172},
+    {"blueBlock", assets::blueBlock, 173},             {"greenBlock", assets::greenBlock, 174},
+    {"yellowBlock", assets::yellowBlock, 175},         {"Watch3", assets::Watch3, 176},
+    {"goodjob3", assets::goodjob3, 177},               {"GameOver3", assets::GameOver3, 178},
+    {"Repeat4", assets::Repeat4, 179},                 {"Listen", assets::Listen, 180},
+    {"pLoading", assets::pLoading, 181},
+};
+const TextRow kTexts[] = {
+    {"ReadMeFirst6", assets::ReadMeFirst6, 169},       {"ReadMeFirst7", assets::ReadMeFirst7, 170},
+    {"ReadMeFirstMac0", assets::ReadMeFirstMac0, 171}, {"ReadMeFirstMac1", assets::ReadMeFirstMac1, 172},
+    {"ReadMeFirstMac2", assets::ReadMeFirstMac2, 173}, {"ReadMeFirstMac3", assets::ReadMeFirstMac3, 174},
+    {"ReadMeFirstMac4", assets::ReadMeFirstMac4, 175}, {"ReadMeFirstMac8", assets::ReadMeFirstMac8, 176},
+};
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+// An application resource file holding just these entries.
+fs::path writeAppResources(const fs::path& path, std::vector<tools::ResourceEntry> entries) {
+  tools::writeResourceFileTo(path, entries);
+  return path;
+}
+
+class Accessors : public ::testing::Test {
+ protected:
+  TempDir dir;
+  Harness h;
+  Bundle bundle = makeBundle(dir.path());
+
+  void SetUp() override { h.use(bundle); }
+};
+
+}  // namespace
+
+TEST_F(Accessors, EachReturnsTheResourceWithItsOwnKindAndId) {
+  for (const auto& row : kSounds) {
+    fw::Sound s = row.get();
+    ASSERT_TRUE(s) << row.name;
+    EXPECT_EQ(s.data()->id, row.id) << row.name;
+    EXPECT_EQ(std::string(s.data()->bytes.begin(), s.data()->bytes.begin() + 4), "RIFF") << row.name;
+  }
+  for (const auto& row : kPictures) {
+    fw::Picture p = row.get();
+    ASSERT_TRUE(p) << row.name;
+    EXPECT_EQ(p->id, row.id) << row.name;
+    int w = 0, hgt = 0;
+    EXPECT_TRUE(fw::pngSize(p->bytes, w, hgt)) << row.name;
+  }
+  for (const auto& row : kTexts) EXPECT_EQ(row.get(), "help text " + std::to_string(row.id)) << row.name;
+  EXPECT_TRUE(h.backend.messages.empty());
+}
+
+TEST_F(Accessors, SameIdOfDifferentKindsAreDifferentResources) {
+  // 168 is both a sound and a picture; 169 a picture and a text.
+  fw::Sound tone = assets::Block1();
+  fw::Picture splash = assets::QELMemorySplash();
+  ASSERT_TRUE(tone);
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(tone.data()->id, 168);
+  EXPECT_EQ(splash->id, 168);
+  EXPECT_NE(tone.data()->bytes, splash->bytes);
+  EXPECT_EQ(assets::QELMemorySplashSmall()->id, 169);
+  EXPECT_EQ(assets::ReadMeFirst6(), "help text 169");
+}
+
+TEST_F(Accessors, SoundAndPictureAreReadOnceThenServedFromCache) {
+  fw::Sound first = assets::Block1();
+  fw::Picture firstPic = assets::pLoading();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(firstPic);
+  EXPECT_EQ(assets::cache::sounds[0]._snd, first);
+  EXPECT_EQ(assets::cache::pictures[12]._permapic, firstPic);
+
+  // Point the application at resources where both differ: a cached object is
+  // not read again, so the old one keeps coming back.
+  h.runtime.setApplicationResources(writeAppResources(
+      dir.path() / "other.rsrc", {{fw::rsrc::kTypeSound, 168, "", 0, tinyWav(5)},
+                                  {fw::rsrc::kTypePicture, 181, "", 0, tinyPng(8, 8)}}));
+  fw::Sound second = assets::Block1();
+  EXPECT_EQ(second.data(), first.data());
+  EXPECT_EQ(assets::pLoading().get(), firstPic.get());
+}
+
+TEST_F(Accessors, MissingSoundOrPictureIsSoughtAgainAtEveryCall) {
+  const fs::path lacking = writeAppResources(
+      dir.path() / "lacking.rsrc", {{fw::rsrc::kTypeText, 171, "", 0, bytesOf("start")}});
+  h.runtime.setApplicationResources(lacking);
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_FALSE(assets::sNewGame()) << "call " << call;
+    EXPECT_FALSE(assets::pLoading()) << "call " << call;
+  }
+  EXPECT_FALSE(assets::cache::sounds[6]._snd);
+  EXPECT_FALSE(assets::cache::pictures[12]._permapic);
+
+  h.runtime.setApplicationResources(bundle.appResources);
+  ASSERT_TRUE(assets::sNewGame());
+  EXPECT_EQ(assets::sNewGame().data()->id, 175);
+  ASSERT_TRUE(assets::pLoading());
+  EXPECT_EQ(assets::pLoading()->id, 181);
+  EXPECT_TRUE(h.backend.messages.empty());
+}
+
+TEST_F(Accessors, TextIsReadAtMostOnceEvenWhenMissing) {
+  const fs::path lacking = writeAppResources(
+      dir.path() / "lacking.rsrc", {{fw::rsrc::kTypeText, 171, "", 0, bytesOf("first start text")},
+                                    {fw::rsrc::kTypeText, 173, "", 0, {}}});
+  h.runtime.setApplicationResources(lacking);
+  EXPECT_EQ(assets::ReadMeFirstMac0(), "first start text");
+  EXPECT_EQ(assets::ReadMeFirstMac1(), "");  // missing
+  EXPECT_EQ(assets::ReadMeFirstMac2(), "");  // present but empty
+  EXPECT_TRUE(assets::cache::texts[2].loaded);
+  EXPECT_TRUE(assets::cache::texts[3].loaded);
+  EXPECT_TRUE(assets::cache::texts[4].loaded);
+  EXPECT_FALSE(assets::cache::texts[5].loaded);  // never asked for, never read
+
+  // Resources that have all three now: none is read again.
+  h.runtime.setApplicationResources(bundle.appResources);
+  EXPECT_EQ(assets::ReadMeFirstMac0(), "first start text");
+  EXPECT_EQ(assets::ReadMeFirstMac1(), "");
+  EXPECT_EQ(assets::ReadMeFirstMac2(), "");
+  EXPECT_EQ(assets::ReadMeFirstMac3(), "help text 174");
+}
+
+TEST(AccessorsWithoutResources, EveryAccessorGivesNothingWithoutFailing) {
+  const auto check = [](Harness& h, const char* what) {
+    SCOPED_TRACE(what);
+    for (const auto& row : kSounds) EXPECT_FALSE(row.get()) << row.name;
+    for (const auto& row : kPictures) EXPECT_FALSE(row.get()) << row.name;
+    for (const auto& row : kTexts) EXPECT_EQ(row.get(), "") << row.name;
+    for (const auto& c : assets::cache::texts) EXPECT_TRUE(c.loaded) << c.name;
+    EXPECT_TRUE(h.backend.messages.empty());
+    EXPECT_TRUE(h.backend.exceptions.empty());
+  };
+  {
+    Harness h;  // no application resource file set at all
+    check(h, "none set");
+  }
+  {
+    TempDir dir;
+    Harness h;
+    h.runtime.setApplicationResources(dir.path() / "absent.rsrc");
+    check(h, "file absent");
+  }
+  {
+    TempDir dir;
+    Harness h;
+    std::ofstream(dir.path() / "junk.rsrc") << "not resources";
+    h.runtime.setApplicationResources(dir.path() / "junk.rsrc");
+    check(h, "not a resource file");
+  }
+  {
+    // Once the file turns up, sounds and pictures are found; texts were read.
+    TempDir dir;
+    Harness h;
+    const Bundle bundle = makeBundle(dir.path());
+    h.runtime.setApplicationResources(dir.path() / "absent.rsrc");
+    EXPECT_FALSE(assets::Block2());
+    EXPECT_FALSE(assets::GameOver2());
+    h.runtime.setApplicationResources(bundle.appResources);
+    EXPECT_TRUE(assets::Block2());
+    EXPECT_TRUE(assets::GameOver2());
+  }
+}
+
+TEST_F(Accessors, ReleaseEmptiesEveryCacheButKeepsLoadedFlags) {
+  for (const auto& row : kSounds) row.get();
+  for (const auto& row : kPictures) row.get();
+  for (const auto& row : kTexts) row.get();
+  for (const auto& c : assets::cache::sounds) ASSERT_TRUE(c._snd) << c.name;
+  for (const auto& c : assets::cache::pictures) ASSERT_TRUE(c._permapic) << c.name;
+  for (const auto& c : assets::cache::texts) ASSERT_FALSE(c._permatext.empty()) << c.name;
+
+  assets::ReleaseCaches();
+  for (const auto& c : assets::cache::sounds) EXPECT_FALSE(c._snd) << c.name;
+  for (const auto& c : assets::cache::pictures) EXPECT_FALSE(c._permapic) << c.name;
+  for (const auto& c : assets::cache::texts) {
+    EXPECT_TRUE(c._permatext.empty()) << c.name;
+    EXPECT_TRUE(c.loaded) << c.name;
+  }
+}
