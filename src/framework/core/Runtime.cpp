@@ -100,12 +100,21 @@ void Runtime::controlAction(Control& control) {
 }
 
 bool Runtime::mouseDown(Control& control, int x, int y) {
+  if (quitting_ || depth_ > 0) return false;
   pressed_ = nullptr;
   if (!control.MouseDown) return false;
   bool wantsUp = false;
   auto handler = control.MouseDown;
-  if (!dispatch([&] { wantsUp = handler(x, y); })) return false;
-  if (wantsUp && !control.window()->closed()) pressed_ = &control;
+  // Marked before the handler runs: if the handler closes the control's
+  // window, closeWindow() clears the mark, and the control may already be
+  // destroyed by the time dispatch() returns, so it must not be touched.
+  pressed_ = &control;
+  if (!dispatch([&] { wantsUp = handler(x, y); })) {
+    pressed_ = nullptr;
+    return false;
+  }
+  if (pressed_ != &control) return false;
+  if (!wantsUp) pressed_ = nullptr;
   return wantsUp;
 }
 
@@ -153,7 +162,9 @@ void Runtime::updateMenus() {
   if (front && front->MenuBar.get() && (!app_ || front->MenuBar.get() != app_->MenuBar))
     autoEnable(*front->MenuBar.get());
   if (app_) dispatch([this] { app_->Event_EnableMenuItems(); });
-  if (front && !front->closed()) dispatch([front] { front->Event_EnableMenuItems(); });
+  // The application's handler may have closed (and so destroyed) the front
+  // window: look it up again instead of trusting the old pointer.
+  if (front && front == frontWindow()) dispatch([front] { front->Event_EnableMenuItems(); });
 }
 
 void Runtime::chooseMenuItem(std::string_view name) {
@@ -171,7 +182,10 @@ void Runtime::chooseMenuItem(std::string_view name) {
   if (!handler && app_) {
     if (auto* h = app_->menuHandler(name)) handler = *h;
   }
-  if (handler) dispatch([&handler] { handler(); });
+  if (handler)
+    dispatch([&handler] { handler(); });
+  else if (item->kind() == MenuItemKind::Quit)
+    quit();  // a Quit item nobody handles still quits, as on every desktop
 }
 
 namespace {

@@ -40,7 +40,9 @@ void HeadlessBackend::stopSound(const SoundData& sound) {
 void HeadlessBackend::advance(std::int64_t ms) {
   Runtime& rt = Runtime::current();
   const std::int64_t target = clock_ + ms;
-  while (!rt.quitting()) {
+  // Inside a handler no tick may run (handlers never overlap): the time only
+  // passes, and the ticks that fell due run once the handler has returned.
+  while (!rt.quitting() && !rt.inHandler()) {
     auto due = rt.nextDue();
     if (!due || *due > target) break;
     if (*due > clock_) clock_ = *due;
@@ -54,7 +56,7 @@ bool HeadlessBackend::advanceUntil(const std::function<bool()>& done, std::int64
   const std::int64_t limit = clock_ + limitMs;
   while (!done()) {
     auto due = rt.nextDue();
-    if (rt.quitting() || !due || *due > limit) return done();
+    if (rt.quitting() || rt.inHandler() || !due || *due > limit) return done();
     if (*due > clock_) clock_ = *due;
     rt.runDueTimers();
   }
@@ -96,8 +98,10 @@ bool HeadlessBackend::click(Window& window, std::string_view name) {
 bool HeadlessBackend::press(Window& window, std::string_view name, int x, int y) {
   Control* control = find(window, name);
   if (!control) return false;
-  Runtime::current().windowActivated(window);
-  Runtime::current().mouseDown(*control, x, y);
+  Runtime& rt = Runtime::current();
+  if (rt.quitting() || rt.inHandler()) return false;
+  rt.windowActivated(window);
+  rt.mouseDown(*control, x, y);
   return true;
 }
 
@@ -121,6 +125,7 @@ void HeadlessBackend::unhover() {
 
 bool HeadlessBackend::pressReturn(Window& window) {
   if (window.closed() || !window.Visible) return false;
+  if (Runtime::current().quitting() || Runtime::current().inHandler()) return false;
   for (Control* c : window.controls()) {
     if (c->kind() != ControlKind::PushButton || !static_cast<PushButton*>(c)->Default) continue;
     if (!c->shownOnScreen() || !c->enabledOnScreen()) continue;

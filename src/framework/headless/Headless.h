@@ -62,6 +62,8 @@ class HeadlessBackend : public Backend {
   // Moves the virtual clock on, running every tick due on the way.
   void advance(std::int64_t ms);
   // Runs ticks until the predicate holds or the time limit passes; true when it held.
+  // The predicate is checked between moments: every tick due at the same time
+  // runs before it is checked again, as no input can come between them.
   bool advanceUntil(const std::function<bool()>& done, std::int64_t limitMs);
 
   // A click as a person makes it: only on a control that is shown and
