@@ -63,22 +63,10 @@ wMemoryGame::Slot wMemoryGame::slot(int n) {
 
 void wMemoryGame::Layout() {
   MenuBar = &app::MenuBar1();
-  Width = 969;
-  Height = 700;
-  MinWidth = 969;
-  MinHeight = 700;
-  MaxWidth = 969;
-  MaxHeight = 700;
-  Resizeable = false;
-  Title = "";
-  HasBackColor = true;
-  BackColor = kWhite;
-  CloseButton = false;
-  MinimizeButton = true;
-  MaximizeButton = false;
-  Visible = true;
-  MenuBarVisible = true;
-  Placement = 2;
+  // An untitled window of fixed size that can be minimised but not closed:
+  // the game ends through Quit.
+  applyFrame({.width = 969, .height = 700, .minWidth = 969, .minHeight = 700, .maxWidth = 969, .maxHeight = 700, .title = "",
+              .hasBackColor = true, .backColor = kWhite, .closeButton = false, .placement = 2});
 }
 
 void wMemoryGame::CreateControls() { _CreateControls0(); }

@@ -14,22 +14,8 @@ class wAbout& wAbout() { return fw::Runtime::current().implicitInstance<class wA
 
 void wAbout::Layout() {
   MenuBar = &app::MenuBar1();
-  Width = 603;
-  Height = 288;
-  MinWidth = 603;
-  MinHeight = 288;
-  MaxWidth = 603;
-  MaxHeight = 288;
-  Resizeable = false;
-  Title = "About";
-  HasBackColor = true;
-  BackColor = fw::RGB(255, 255, 255);
-  CloseButton = true;
-  MinimizeButton = true;
-  MaximizeButton = false;
-  Visible = true;
-  MenuBarVisible = true;
-  Placement = 0;
+  applyFrame({.width = 603, .height = 288, .minWidth = 603, .minHeight = 288, .maxWidth = 603, .maxHeight = 288,
+              .title = "About", .hasBackColor = true});
 }
 
 void wAbout::CreateControls() { _CreateControls0(); }

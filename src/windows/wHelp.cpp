@@ -11,22 +11,8 @@ using namespace assets;
 class wHelp& wHelp() { return fw::Runtime::current().implicitInstance<class wHelp>(); }
 
 void wHelp::Layout() {
-  Width = 700;
-  Height = 500;
-  MinWidth = 700;
-  MinHeight = 500;
-  MaxWidth = 700;
-  MaxHeight = 500;
-  Resizeable = false;
-  Title = "Help";
-  HasBackColor = true;
-  BackColor = fw::RGB(255, 255, 255);
-  CloseButton = true;
-  MinimizeButton = true;
-  MaximizeButton = false;
-  Visible = true;
-  MenuBarVisible = true;
-  Placement = 0;
+  applyFrame({.width = 700, .height = 500, .minWidth = 700, .minHeight = 500, .maxWidth = 700, .maxHeight = 500,
+              .title = "Help", .hasBackColor = true});
 }
 
 void wHelp::CreateControls() { _CreateControls0(); }

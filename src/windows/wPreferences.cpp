@@ -8,21 +8,8 @@ namespace windows {
 class wPreferences& wPreferences() { return fw::Runtime::current().implicitInstance<class wPreferences>(); }
 
 void wPreferences::Layout() {
-  Width = 292;
-  Height = 260;
-  MinWidth = 64;
-  MinHeight = 64;
-  MaxWidth = 32000;
-  MaxHeight = 32000;
-  Resizeable = false;
-  Title = "Preferences";
-  HasBackColor = false;
-  CloseButton = true;
-  MinimizeButton = true;
-  MaximizeButton = false;
-  Visible = true;
-  MenuBarVisible = true;
-  Placement = 0;
+  // The size stays as designed although the limits would allow another.
+  applyFrame({.width = 292, .height = 260, .title = "Preferences"});
 }
 
 void wPreferences::CreateControls() { _CreateControls0(); }

@@ -9,6 +9,25 @@ namespace fw {
 Window::Window() = default;
 Window::~Window() = default;
 
+void Window::applyFrame(const Frame& f) {
+  Width = f.width;
+  Height = f.height;
+  MinWidth = f.minWidth;
+  MinHeight = f.minHeight;
+  MaxWidth = f.maxWidth;
+  MaxHeight = f.maxHeight;
+  Resizeable = f.resizeable;
+  Title = f.title;
+  HasBackColor = f.hasBackColor;
+  BackColor = f.backColor;
+  CloseButton = f.closeButton;
+  MinimizeButton = f.minimizeButton;
+  MaximizeButton = f.maximizeButton;
+  Visible = true;
+  MenuBarVisible = true;
+  Placement = f.placement;
+}
+
 void Window::Show() {
   if (Runtime::exists()) Runtime::current().showWindow(*this);
 }

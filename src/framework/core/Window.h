@@ -20,6 +20,20 @@
 
 namespace fw {
 
+// The frame of a window as its class designs it.
+struct Frame {
+  int width = 300, height = 300;
+  int minWidth = 64, minHeight = 64, maxWidth = 32000, maxHeight = 32000;
+  std::string title;
+  bool resizeable = false;
+  bool hasBackColor = false;
+  Color backColor = RGB(255, 255, 255);
+  bool closeButton = true;
+  bool minimizeButton = true;
+  bool maximizeButton = false;
+  int placement = 0;
+};
+
 class Window : public PropertyOwner {
  public:
   Window();
@@ -45,6 +59,10 @@ class Window : public PropertyOwner {
   Property<bool> Visible{*this, Prop::Visible, true};
   Property<bool> MenuBarVisible{*this, Prop::MenuBarVisible, true};
   Property<int> Placement{*this, Prop::Placement, 0};  // 0 default, 2 centred on the main screen
+
+  // Sets every frame property from the design; the window is visible with
+  // its menu bar shown.
+  void applyFrame(const Frame& frame);
 
   // Brings the window to the front and shows it.
   void Show();
