@@ -34,10 +34,6 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
 
-void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
 std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::size_t i = 0; i < n; ++i) {
@@ -111,22 +107,10 @@ std::vector<std::uint8_t> tinyPng(int width, int height, std::uint32_t rgb) {
 }
 
 std::vector<std::uint8_t> tinyWav(int milliseconds) {
-  const std::uint32_t rate = 22050;
-  const std::uint32_t samples = rate * std::uint32_t(milliseconds) / 1000;
-  std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F'};
-  putLe(wav, 36 + samples * 2, 4);
-  for (char c : std::string("WAVEfmt ")) wav.push_back(std::uint8_t(c));
-  putLe(wav, 16, 4);
-  putLe(wav, 1, 2);
-  putLe(wav, 1, 2);
-  putLe(wav, rate, 4);
-  putLe(wav, rate * 2, 4);
-  putLe(wav, 2, 2);
-  putLe(wav, 16, 2);
-  for (char c : std::string("data")) wav.push_back(std::uint8_t(c));
-  putLe(wav, samples * 2, 4);
-  for (std::uint32_t i = 0; i < samples; ++i) putLe(wav, std::uint32_t(std::int16_t((i % 50) * 400 - 10000)), 2);
-  return wav;
+  const int rate = 22050;
+  std::vector<std::int16_t> samples(std::size_t(rate * milliseconds / 1000));
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::int16_t(int(i % 50) * 400 - 10000);
+  return fw::makeWav(samples, rate);
 }
 
 Bundle makeBundle(const fs::path& folder, const BundleOptions& options) {

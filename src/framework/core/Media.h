@@ -29,6 +29,9 @@ struct SoundData {
   int id = 0;
 };
 
+// A mono 16-bit PCM WAV file holding these samples.
+std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate);
+
 // A sound effect. Play starts it and returns at once; Play of a sound that is
 // still playing starts it again from the beginning; Stop silences it.
 // A nil sound (one the resources lack) plays and stops as silence, so that a

@@ -1,0 +1,188 @@
+#include "Audio.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+namespace fw::desktop {
+
+namespace {
+constexpr int kChannels = 16;
+constexpr int kSpeechChannel = 0;  // reserved: effects never take it
+// SDL_mixer reports finished channels through a plain function, so the one
+// open Audio is remembered here for that report.
+std::atomic<Audio*> g_open{nullptr};
+}  // namespace
+
+Audio::Audio(std::string driver) : requested_(std::move(driver)), context_(std::make_unique<QObject>()) {}
+
+Audio::~Audio() {
+  if (!available_) return;
+  // No report may run past this point: the mixer holds its lock while it
+  // changes the callback.
+  Mix_ChannelFinished(nullptr);
+  g_open = nullptr;
+  Mix_HaltChannel(-1);
+  for (auto& [sound, entry] : cache_) Mix_FreeChunk(entry.chunk);
+  if (speech_) Mix_FreeChunk(speech_);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Audio::tryOpen(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    error = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+bool Audio::open() {
+  if (tried_) return available_;
+  tried_ = true;
+  // Without this SDL installs its own SIGINT/SIGTERM handlers and the game
+  // would no longer stop when asked to.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!requested_.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, requested_.c_str(), SDL_HINT_OVERRIDE);
+
+  std::string error;
+  if (!tryOpen(error)) {
+    // No sound server or device: keep the same pacing with a device that
+    // only pretends to play.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    std::string second;
+    if (!tryOpen(second)) {
+      std::fprintf(stderr, "memgame: sound is off for this run: %s; %s\n", error.c_str(), second.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "memgame: no sound device (%s); playing silently\n", error.c_str());
+  }
+  available_ = true;
+  if (const char* name = SDL_GetCurrentAudioDriver()) driverInUse_ = name;
+  Mix_AllocateChannels(kChannels);
+  Mix_ReserveChannels(1);
+  // The mixer does not say which device it opened; it is the only one this
+  // process has open, so it is the one that is running.
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+      device_ = id;
+      break;
+    }
+  }
+  g_open = this;
+  Mix_ChannelFinished(&Audio::channelDone);
+  // Nothing plays yet: an idle game should not keep the audio thread mixing.
+  if (device_) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+  }
+  return true;
+}
+
+void Audio::channelDone(int channel) {
+  // Runs on the audio thread (or inside Mix_HaltChannel): no SDL calls here.
+  Audio* audio = g_open.load();
+  if (!audio) return;
+  QMetaObject::invokeMethod(audio->context_.get(), [audio, channel] { audio->finished(channel); },
+                            Qt::QueuedConnection);
+}
+
+void Audio::finished(int channel) {
+  if (!available_) return;
+  if (channel == kSpeechChannel && !Mix_Playing(kSpeechChannel) && onSpeechDone) onSpeechDone();
+  if (device_ && !paused_ && Mix_Playing(-1) == 0) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+  }
+}
+
+void Audio::wake() {
+  if (device_ && paused_) {
+    SDL_PauseAudioDevice(device_, 0);
+    paused_ = false;
+  }
+}
+
+Mix_Chunk* Audio::chunkFor(const SoundData& sound, Cached*& entry) {
+  auto it = cache_.find(&sound);
+  if (it != cache_.end() && (it->second.bytes != sound.bytes.data() || it->second.size != sound.bytes.size())) {
+    // Another sound now lives where a freed one was.
+    if (it->second.channel >= 0 && Mix_GetChunk(it->second.channel) == it->second.chunk)
+      Mix_HaltChannel(it->second.channel);
+    Mix_FreeChunk(it->second.chunk);
+    cache_.erase(it);
+    it = cache_.end();
+  }
+  if (it == cache_.end()) {
+    Cached fresh;
+    if (!sound.bytes.empty()) {
+      SDL_RWops* rw = SDL_RWFromConstMem(sound.bytes.data(), int(sound.bytes.size()));
+      fresh.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    }
+    if (!fresh.chunk)
+      std::fprintf(stderr, "memgame: sound %d cannot be played: %s\n", sound.id, Mix_GetError());
+    fresh.bytes = sound.bytes.data();
+    fresh.size = sound.bytes.size();
+    it = cache_.emplace(&sound, fresh).first;
+  }
+  entry = &it->second;
+  return it->second.chunk;
+}
+
+bool Audio::playing(const SoundData& sound) const {
+  if (!available_) return false;
+  auto it = cache_.find(&sound);
+  if (it == cache_.end() || it->second.channel < 0) return false;
+  return Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk;
+}
+
+void Audio::play(const SoundData& sound) {
+  if (!open()) return;
+  Cached* entry = nullptr;
+  Mix_Chunk* chunk = chunkFor(sound, entry);
+  if (!chunk) return;
+  // Playing a sound again starts it over rather than layering it on itself.
+  if (playing(sound)) Mix_HaltChannel(entry->channel);
+  wake();
+  entry->channel = Mix_PlayChannel(-1, chunk, 0);
+}
+
+void Audio::stop(const SoundData& sound) {
+  if (!available_) return;
+  auto it = cache_.find(&sound);
+  if (it == cache_.end()) return;
+  if (playing(sound)) Mix_HaltChannel(it->second.channel);
+  it->second.channel = -1;
+}
+
+void Audio::playSpeech(const std::vector<std::uint8_t>& wav) {
+  if (!open()) return;
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (!chunk) {
+    std::fprintf(stderr, "memgame: speech cannot be played: %s\n", Mix_GetError());
+    return;
+  }
+  if (speech_) {
+    Mix_HaltChannel(kSpeechChannel);
+    Mix_FreeChunk(speech_);
+  }
+  speech_ = chunk;
+  wake();
+  Mix_PlayChannel(kSpeechChannel, chunk, 0);
+}
+
+void Audio::stopSpeech() {
+  if (available_) Mix_HaltChannel(kSpeechChannel);
+}
+
+bool Audio::speaking() const { return available_ && Mix_Playing(kSpeechChannel); }
+
+}  // namespace fw::desktop

@@ -1,0 +1,78 @@
+// Sound output through SDL2_mixer: effects on shared channels, speech on a
+// channel of its own. Every failure leaves the game running silently.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QObject>
+
+#include "Media.h"
+
+struct Mix_Chunk;
+
+namespace fw::desktop {
+
+class Audio {
+ public:
+  // driver: an SDL audio driver to use ("" lets SDL choose; SDL_AUDIODRIVER
+  // from the environment is honoured then).
+  explicit Audio(std::string driver = {});
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Opens the device on first call; later calls only answer. True when sound
+  // can be heard (or captured) for this run.
+  bool open();
+  bool opened() const { return tried_; }
+  bool available() const { return available_; }
+  // The SDL driver in use, empty when sound is off.
+  const std::string& driver() const { return driverInUse_; }
+
+  void play(const SoundData& sound);
+  void stop(const SoundData& sound);
+  // True while this sound is still sounding.
+  bool playing(const SoundData& sound) const;
+
+  // Speech: WAV bytes on the speech channel, replacing what it played.
+  void playSpeech(const std::vector<std::uint8_t>& wav);
+  void stopSpeech();
+  bool speaking() const;
+  // Called on the GUI thread when the speech channel has finished.
+  std::function<void()> onSpeechDone;
+
+  // True while the device is paused because nothing plays.
+  bool idle() const { return paused_; }
+
+ private:
+  struct Cached {
+    Mix_Chunk* chunk = nullptr;
+    const void* bytes = nullptr;  // guards against a new sound at a freed address
+    std::size_t size = 0;
+    int channel = -1;
+  };
+  static void channelDone(int channel);
+  void finished(int channel);
+  Mix_Chunk* chunkFor(const SoundData& sound, Cached*& entry);
+  void wake();
+  bool tryOpen(std::string& error);
+
+  std::string requested_;
+  std::string driverInUse_;
+  bool tried_ = false;
+  bool available_ = false;
+  bool paused_ = false;
+  std::uint32_t device_ = 0;
+  std::unordered_map<const SoundData*, Cached> cache_;
+  Mix_Chunk* speech_ = nullptr;
+  // Finished channels are reported from the audio thread; they are handed to
+  // the GUI thread through this object's event queue.
+  std::unique_ptr<QObject> context_;
+};
+
+}  // namespace fw::desktop

@@ -1,0 +1,58 @@
+// The process entry: finds the application bundle around the executable,
+// makes the desktop backend and runs the program on it.
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "App.h"
+#include "Desktop.h"
+#include "Runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path executablePath(const char* argv0) {
+  std::error_code error;
+  fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error || exe.empty()) exe = fs::absolute(argv0, error);
+  return exe;
+}
+
+// The executable lives at <folder>/<bundle>.app/Contents/<dir>/<executable>;
+// the bundle's folder is where the program looks for its files.
+struct Location {
+  fs::path folder;
+  fs::path resources;
+};
+
+Location locate(const fs::path& exe) {
+  const fs::path dir = exe.parent_path();
+  const fs::path contents = dir.parent_path();
+  const fs::path bundle = contents.parent_path();
+  if (contents.filename() == "Contents" && bundle.extension() == ".app") {
+    const fs::path resources = contents / "Resources" / (bundle.stem().string() + ".rsrc");
+    return {bundle.parent_path(), resources};
+  }
+  // Not inside a bundle: the start-up checks report what is missing.
+  return {dir, {}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Location location = locate(executablePath(argc > 0 ? argv[0] : "memgame"));
+
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("TAVO QEL Memory Game"));
+
+  fw::DesktopOptions options;
+  if (const char* driver = std::getenv("MEMGAME_AUDIO_DRIVER")) options.audioDriver = driver;
+  fw::DesktopBackend backend(options);
+  fw::Runtime runtime(backend);
+  runtime.setApplicationFolder(location.folder);
+  if (!location.resources.empty()) runtime.setApplicationResources(location.resources);
+  return app::RunProgram(runtime);
+}
