@@ -681,6 +681,23 @@ TEST(DesktopAudio, PlayRestartStopAndOverlapOnTheDummyDevice) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return audio.idle(); }, 1000));
 }
 
+TEST(DesktopAudio, AQuietDeviceClosesAndTheNextSoundOpensItAgain) {
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  audio.setSuspendDelay(50);
+  ASSERT_TRUE(audio.open());
+  auto a = tone(440, 60, 1);
+  audio.play(*a);
+  EXPECT_FALSE(audio.suspend()) << "not while something plays";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return audio.suspended(); }, 2000));
+  audio.play(*a);
+  EXPECT_FALSE(audio.suspended());
+  EXPECT_TRUE(audio.available());
+  EXPECT_TRUE(audio.playing(*a));
+  EXPECT_EQ(audio.driver(), "dummy");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return audio.suspended(); }, 2000));
+}
+
 TEST(DesktopAudio, DamagedSoundPlaysAsSilence) {
   ensureQt();
   fw::desktop::Audio audio("dummy");

@@ -16,19 +16,42 @@ constexpr int kSpeechChannel = 0;  // reserved: effects never take it
 std::atomic<Audio*> g_open{nullptr};
 }  // namespace
 
-Audio::Audio(std::string driver) : requested_(std::move(driver)), context_(std::make_unique<QObject>()) {}
+Audio::Audio(std::string driver) : requested_(std::move(driver)), context_(std::make_unique<QObject>()) {
+  suspendTimer_ = new QTimer(context_.get());
+  suspendTimer_->setSingleShot(true);
+  QObject::connect(suspendTimer_, &QTimer::timeout, [this] { suspend(); });
+}
 
 Audio::~Audio() {
-  if (!available_) return;
+  if (!available_ || suspended_) return;
   // No report may run past this point: the mixer holds its lock while it
   // changes the callback.
   Mix_ChannelFinished(nullptr);
   g_open = nullptr;
   Mix_HaltChannel(-1);
-  for (auto& [sound, entry] : cache_) Mix_FreeChunk(entry.chunk);
-  if (speech_) Mix_FreeChunk(speech_);
+  releaseChunks();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Audio::releaseChunks() {
+  for (auto& [sound, entry] : cache_) Mix_FreeChunk(entry.chunk);
+  cache_.clear();
+  if (speech_) Mix_FreeChunk(speech_);
+  speech_ = nullptr;
+}
+
+bool Audio::suspend() {
+  if (!available_ || suspended_ || Mix_Playing(-1) != 0) return false;
+  Mix_ChannelFinished(nullptr);
+  g_open = nullptr;
+  releaseChunks();  // decoded for this device; decoded again after it reopens
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  suspended_ = true;
+  paused_ = false;
+  device_ = 0;
+  return true;
 }
 
 bool Audio::tryOpen(std::string& error) {
@@ -45,6 +68,18 @@ bool Audio::tryOpen(std::string& error) {
 }
 
 bool Audio::open() {
+  if (suspended_) {
+    // Back from a quiet spell: the driver that worked before.
+    suspended_ = false;
+    std::string error;
+    if (!tryOpen(error)) {
+      std::fprintf(stderr, "memgame: sound is off for the rest of this run: %s\n", error.c_str());
+      available_ = false;
+      return false;
+    }
+    setUp();
+    return true;
+  }
   if (tried_) return available_;
   tried_ = true;
   // Without this SDL installs its own SIGINT/SIGTERM handlers and the game
@@ -66,6 +101,12 @@ bool Audio::open() {
   }
   available_ = true;
   if (const char* name = SDL_GetCurrentAudioDriver()) driverInUse_ = name;
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driverInUse_.c_str(), SDL_HINT_OVERRIDE);
+  setUp();
+  return true;
+}
+
+void Audio::setUp() {
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(1);
   // The mixer does not say which device it opened; it is the only one this
@@ -79,11 +120,16 @@ bool Audio::open() {
   g_open = this;
   Mix_ChannelFinished(&Audio::channelDone);
   // Nothing plays yet: an idle game should not keep the audio thread mixing.
-  if (device_) {
+  paused_ = false;
+  pause();
+}
+
+void Audio::pause() {
+  if (device_ && !paused_) {
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
   }
-  return true;
+  if (suspendDelayMs_ >= 0) suspendTimer_->start(suspendDelayMs_);
 }
 
 void Audio::channelDone(int channel) {
@@ -95,15 +141,13 @@ void Audio::channelDone(int channel) {
 }
 
 void Audio::finished(int channel) {
-  if (!available_) return;
+  if (!available_ || suspended_) return;
   if (channel == kSpeechChannel && !Mix_Playing(kSpeechChannel) && onSpeechDone) onSpeechDone();
-  if (device_ && !paused_ && Mix_Playing(-1) == 0) {
-    SDL_PauseAudioDevice(device_, 1);
-    paused_ = true;
-  }
+  if (!paused_ && Mix_Playing(-1) == 0) pause();
 }
 
 void Audio::wake() {
+  suspendTimer_->stop();
   if (device_ && paused_) {
     SDL_PauseAudioDevice(device_, 0);
     paused_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QTimer>
 
 #include "Media.h"
 
@@ -48,6 +49,13 @@ class Audio {
 
   // True while the device is paused because nothing plays.
   bool idle() const { return paused_; }
+  // After this long with nothing playing the device is closed altogether
+  // (even paused, SDL's audio thread keeps waking up); the next sound opens
+  // it again.
+  void setSuspendDelay(int milliseconds) { suspendDelayMs_ = milliseconds; }
+  // Closes the device now if nothing plays; true when it was closed.
+  bool suspend();
+  bool suspended() const { return suspended_; }
 
  private:
   struct Cached {
@@ -60,19 +68,25 @@ class Audio {
   void finished(int channel);
   Mix_Chunk* chunkFor(const SoundData& sound, Cached*& entry);
   void wake();
+  void pause();
   bool tryOpen(std::string& error);
+  void setUp();
+  void releaseChunks();
 
   std::string requested_;
   std::string driverInUse_;
   bool tried_ = false;
   bool available_ = false;
   bool paused_ = false;
+  bool suspended_ = false;
+  int suspendDelayMs_ = 5000;
   std::uint32_t device_ = 0;
   std::unordered_map<const SoundData*, Cached> cache_;
   Mix_Chunk* speech_ = nullptr;
   // Finished channels are reported from the audio thread; they are handed to
   // the GUI thread through this object's event queue.
   std::unique_ptr<QObject> context_;
+  QTimer* suspendTimer_ = nullptr;  // owned by context_
 };
 
 }  // namespace fw::desktop
