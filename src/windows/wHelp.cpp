@@ -43,52 +43,36 @@ void wHelp::_CreateControls0() {
   };
   const fw::Color blue = fw::RGB(0, 0, 255);
   link(StaticText1, "StaticText1", 201, 473, 493, "-", fw::AlignCenter, fw::RGB(255, 0, 0));
-  StaticText1.MouseDown = [this](int x, int y) { return StaticText1_MouseDown(x, y); };
-  StaticText1.MouseUp = [this](int x, int y) { StaticText1_MouseUp(x, y); };
-  StaticText1.MouseEnter = [this] { StaticText1_MouseEnter(); };
-  StaticText1.MouseExit = [this] { StaticText1_MouseExit(); };
+  bindLink(StaticText1, &wHelp::StaticText1_MouseEnter, &wHelp::StaticText1_MouseExit,
+           &wHelp::StaticText1_MouseDown, &wHelp::StaticText1_MouseUp);
 
   link(StaticText2, "StaticText2", 20, 32, 175, "General Information", fw::AlignLeft, blue);
-  StaticText2.MouseEnter = [this] { StaticText2_MouseEnter(); };
-  StaticText2.MouseExit = [this] { StaticText2_MouseExit(); };
-  StaticText2.MouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
-  StaticText2.MouseUp = [this](int x, int y) { StaticText2_MouseUp(x, y); };
+  bindLink(StaticText2, &wHelp::StaticText2_MouseEnter, &wHelp::StaticText2_MouseExit,
+           &wHelp::StaticText2_MouseDown, &wHelp::StaticText2_MouseUp);
 
   link(StaticText3, "StaticText3", 20, 62, 175, "System Requirements", fw::AlignLeft, blue);
-  StaticText3.MouseEnter = [this] { StaticText3_MouseEnter(); };
-  StaticText3.MouseExit = [this] { StaticText3_MouseExit(); };
-  StaticText3.MouseDown = [this](int x, int y) { return StaticText3_MouseDown(x, y); };
-  StaticText3.MouseUp = [this](int x, int y) { StaticText3_MouseUp(x, y); };
+  bindLink(StaticText3, &wHelp::StaticText3_MouseEnter, &wHelp::StaticText3_MouseExit,
+           &wHelp::StaticText3_MouseDown, &wHelp::StaticText3_MouseUp);
 
   link(StaticText4, "StaticText4", 20, 92, 175, "What's new in this version?", fw::AlignLeft, blue);
-  StaticText4.MouseEnter = [this] { StaticText4_MouseEnter(); };
-  StaticText4.MouseExit = [this] { StaticText4_MouseExit(); };
-  StaticText4.MouseDown = [this](int x, int y) { return StaticText4_MouseDown(x, y); };
-  StaticText4.MouseUp = [this](int x, int y) { StaticText4_MouseUp(x, y); };
+  bindLink(StaticText4, &wHelp::StaticText4_MouseEnter, &wHelp::StaticText4_MouseExit,
+           &wHelp::StaticText4_MouseDown, &wHelp::StaticText4_MouseUp);
 
   link(StaticText5, "StaticText5", 20, 122, 175, "Frequently Asked Questions", fw::AlignLeft, blue);
-  StaticText5.MouseEnter = [this] { StaticText5_MouseEnter(); };
-  StaticText5.MouseExit = [this] { StaticText5_MouseExit(); };
-  StaticText5.MouseDown = [this](int x, int y) { return StaticText5_MouseDown(x, y); };
-  StaticText5.MouseUp = [this](int x, int y) { StaticText5_MouseUp(x, y); };
+  bindLink(StaticText5, &wHelp::StaticText5_MouseEnter, &wHelp::StaticText5_MouseExit,
+           &wHelp::StaticText5_MouseDown, &wHelp::StaticText5_MouseUp);
 
   link(StaticText7, "StaticText7", 20, 219, 175, "Support", fw::AlignLeft, blue);
-  StaticText7.MouseEnter = [this] { StaticText7_MouseEnter(); };
-  StaticText7.MouseDown = [this](int x, int y) { return StaticText7_MouseDown(x, y); };
-  StaticText7.MouseUp = [this](int x, int y) { StaticText7_MouseUp(x, y); };
-  StaticText7.MouseExit = [this] { StaticText7_MouseExit(); };
+  bindLink(StaticText7, &wHelp::StaticText7_MouseEnter, &wHelp::StaticText7_MouseExit,
+           &wHelp::StaticText7_MouseDown, &wHelp::StaticText7_MouseUp);
 
   link(StaticText8, "StaticText8", 20, 249, 175, "Use and Distribution", fw::AlignLeft, blue);
-  StaticText8.MouseEnter = [this] { StaticText8_MouseEnter(); };
-  StaticText8.MouseExit = [this] { StaticText8_MouseExit(); };
-  StaticText8.MouseDown = [this](int x, int y) { return StaticText8_MouseDown(x, y); };
-  StaticText8.MouseUp = [this](int x, int y) { StaticText8_MouseUp(x, y); };
+  bindLink(StaticText8, &wHelp::StaticText8_MouseEnter, &wHelp::StaticText8_MouseExit,
+           &wHelp::StaticText8_MouseDown, &wHelp::StaticText8_MouseUp);
 
   link(StaticText9, "StaticText9", 20, 279, 175, "Other Titles", fw::AlignLeft, blue);
-  StaticText9.MouseEnter = [this] { StaticText9_MouseEnter(); };
-  StaticText9.MouseExit = [this] { StaticText9_MouseExit(); };
-  StaticText9.MouseDown = [this](int x, int y) { return StaticText9_MouseDown(x, y); };
-  StaticText9.MouseUp = [this](int x, int y) { StaticText9_MouseUp(x, y); };
+  bindLink(StaticText9, &wHelp::StaticText9_MouseEnter, &wHelp::StaticText9_MouseExit,
+           &wHelp::StaticText9_MouseDown, &wHelp::StaticText9_MouseUp);
 }
 
 void wHelp::Event_Open() {
@@ -110,6 +94,14 @@ void wHelp::mAppearanceUpdate() {
 }
 
 // ---- the link family
+
+void wHelp::bindLink(fw::StaticText& label, void (wHelp::*enter)(), void (wHelp::*exit)(),
+                     bool (wHelp::*down)(int, int), void (wHelp::*up)(int, int)) {
+  label.MouseEnter = [this, enter] { (this->*enter)(); };
+  label.MouseExit = [this, exit] { (this->*exit)(); };
+  label.MouseDown = [this, down](int x, int y) { return (this->*down)(x, y); };
+  label.MouseUp = [this, up](int x, int y) { (this->*up)(x, y); };
+}
 
 void wHelp::linkEnter(fw::StaticText& label) { label.MouseCursor = fw::Cursors::FingerPointer; }
 void wHelp::linkExit(fw::StaticText& label) { label.MouseCursor = fw::Cursors::StandardPointer; }

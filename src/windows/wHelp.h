@@ -66,6 +66,8 @@ class wHelp : public fw::Window {
   void mAppearanceUpdate();
 
  private:
+  void bindLink(fw::StaticText& label, void (wHelp::*enter)(), void (wHelp::*exit)(), bool (wHelp::*down)(int, int),
+                void (wHelp::*up)(int, int));
   void linkEnter(fw::StaticText& label);
   void linkExit(fw::StaticText& label);
   void showTopic(std::string (*helpText)());

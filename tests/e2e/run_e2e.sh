@@ -50,28 +50,40 @@ menubar=$((HEIGHT - 700))
 pixel() {  # pixel X Y of the shot, in window content coordinates, as "r,g,b"
   convert "$work/shot.png" -format "%[fx:int(255*p{$(($1)),$(($2 + menubar))}.r)],%[fx:int(255*p{$(($1)),$(($2 + menubar))}.g)],%[fx:int(255*p{$(($1)),$(($2 + menubar))}.b)]" info:
 }
-shoot() { import -window "$win" "$work/shot.png"; }
+shoot() { import -window "$win" "$work/shot.png" 2>/dev/null; }
+# Takes screenshots until the check passes (a busy machine may paint late).
+until_shown() {  # until_shown SECONDS CHECK...
+  local tries=$(( $1 * 10 )); shift
+  for _ in $(seq "$tries"); do
+    shoot && "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+opening_drawn() {
+  [[ $(pixel 5 690) == "255,255,255" && $(pixel 292 18) == "0,0,0" && $(pixel 428 200) != "255,255,255" ]]
+}
+word_ink() {
+  convert "$work/shot.png" -crop "266x28+299+$((260 + menubar))" -colorspace Gray -threshold 50% -format "%[fx:1-mean]" info:
+}
+words_dealt() { awk -v ink="$(word_ink)" 'BEGIN { exit !(ink > 0.02) }'; }
 
-# Opening animation: white background, black top-left frame borders, blocks on the slots.
-sleep 0.6
-shoot
-[[ $(pixel 5 690) == "255,255,255" ]] || fail "background is $(pixel 5 690), expected white"
-[[ $(pixel 292 18) == "0,0,0" ]] || fail "frame 1 border is $(pixel 292 18), expected black"
-block=$(pixel 428 200)
-[[ "$block" != "255,255,255" ]] || fail "no block picture on slot 1"
-echo "e2e: slot 1 shows $block during the opening"
+# Opening animation: white background, black top-left frame borders, a block on slot 1.
+until_shown 10 opening_drawn || fail "opening not drawn: background $(pixel 5 690), frame $(pixel 292 18), slot $(pixel 428 200)"
+echo "e2e: slot 1 shows $(pixel 428 200) during the opening"
 
-# After the opening (about 2.7 s) New Game is offered; Return presses it.
-sleep 3
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool mousemove --window "$win" 129 $((453 + menubar)) click 1
-sleep 0.8
-shoot
+# After the opening (about 2.7 s) New Game can be pressed; until then the
+# button shows but does nothing, so press it until a game starts. A dealt
+# card has its word written under it: dark pixels in slot 1's word label.
+sleep 2.5
+dealt=no
+for _ in $(seq 20); do
+  xdotool mousemove --window "$win" 129 $((453 + menubar)) click 1
+  until_shown 1 words_dealt && { dealt=yes; break; }
+done
+[[ $dealt == yes ]] || fail "no word under the first card after New Game"
 cp "$work/shot.png" "$work/game.png"
-# A dealt card has its word written under it: dark pixels in slot 1's word label.
-ink=$(convert "$work/shot.png" -crop "266x28+299+$((260 + menubar))" -colorspace Gray -threshold 50% -format "%[fx:1-mean]" info:)
-echo "e2e: word label of slot 1 is $ink dark"
-awk -v ink="$ink" 'BEGIN { exit !(ink > 0.02) }' || fail "no word under the first card after New Game"
+echo "e2e: word label of slot 1 is $(word_ink) dark"
 
 # Sound: the disk driver wrote what was played; some of it is not silence.
 sleep 0.5

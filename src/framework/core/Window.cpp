@@ -42,6 +42,15 @@ Control* Window::control(std::string_view name) const {
   return nullptr;
 }
 
+PushButton* Window::defaultButton() const {
+  if (closed_ || !Visible) return nullptr;
+  for (Control* c : controls_) {
+    if (c->kind() != ControlKind::PushButton || !static_cast<PushButton*>(c)->Default) continue;
+    if (c->shownOnScreen() && c->enabledOnScreen()) return static_cast<PushButton*>(c);
+  }
+  return nullptr;
+}
+
 void Window::attach(Control& control, std::string name, Control* parent) {
   if (control.window_) throw std::logic_error("control " + name + " is already part of a window");
   if (this->control(name)) throw std::logic_error("a window has two controls named " + name);

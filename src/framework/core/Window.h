@@ -73,6 +73,9 @@ class Window : public PropertyOwner {
   virtual std::string className() const = 0;
 
   Control* control(std::string_view name) const;
+  // The push button that answers the Return key: the default one, while it
+  // is shown and enabled; nullptr when there is none.
+  PushButton* defaultButton() const;
   const std::vector<Control*>& controls() const { return controls_; }
   bool built() const { return built_; }
   bool closed() const { return closed_; }

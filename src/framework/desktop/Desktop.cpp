@@ -551,13 +551,8 @@ void DesktopBackend::activated(QWidget* frame) {
 
 void DesktopBackend::pressReturn(Window& window) {
   Runtime* rt = runtime();
-  if (!rt || window.closed() || !window.Visible) return;
-  for (Control* c : window.controls()) {
-    if (c->kind() != ControlKind::PushButton || !static_cast<PushButton*>(c)->Default) continue;
-    if (!c->shownOnScreen() || !c->enabledOnScreen()) continue;
-    rt->controlAction(*c);
-    return;
-  }
+  if (!rt) return;
+  if (PushButton* button = window.defaultButton()) rt->controlAction(*button);
 }
 
 // ---------------------------------------------------------------- menus

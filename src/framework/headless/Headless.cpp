@@ -124,15 +124,11 @@ void HeadlessBackend::unhover() {
 }
 
 bool HeadlessBackend::pressReturn(Window& window) {
-  if (window.closed() || !window.Visible) return false;
   if (Runtime::current().quitting() || Runtime::current().inHandler()) return false;
-  for (Control* c : window.controls()) {
-    if (c->kind() != ControlKind::PushButton || !static_cast<PushButton*>(c)->Default) continue;
-    if (!c->shownOnScreen() || !c->enabledOnScreen()) continue;
-    Runtime::current().controlAction(*c);
-    return true;
-  }
-  return false;
+  PushButton* button = window.defaultButton();
+  if (!button) return false;
+  Runtime::current().controlAction(*button);
+  return true;
 }
 
 void HeadlessBackend::chooseMenu(std::string_view itemName) { Runtime::current().chooseMenuItem(itemName); }
