@@ -16,10 +16,12 @@ class App : public fw::Application {
   void Event_Open() override;
   void Event_EnableMenuItems() override;
 
-  bool _FileQuit_Action();
-  bool _AppleAbout_Action();
-  bool _HelpHelp_Action();
-  bool _ApplePreferences_Action();
+  // Menu commands; bound through the object, so a subclass's override is
+  // the one that runs.
+  virtual bool _FileQuit_Action();
+  virtual bool _AppleAbout_Action();
+  virtual bool _HelpHelp_Action();
+  virtual bool _ApplePreferences_Action();
 };
 
 // The registered application object.
