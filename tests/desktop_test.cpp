@@ -147,12 +147,15 @@ class DesktopTest : public ::testing::Test {
     runtime = std::make_unique<fw::Runtime>(*backend);
     runtime->seed(7);
   }
+  // Windows appear once they have opened, after the application's Open.
+  void openApplication() { runtime->openApplication(); }
   ~DesktopTest() override {
     runtime.reset();
     backend.reset();
   }
 
   Board& board() {
+    openApplication();
     Board& b = runtime->implicitInstance<Board>();
     QWidget* frame = backend->frameOf(b);
     if (frame && !exposed_) {
@@ -469,6 +472,7 @@ class DesktopMenuTest : public DesktopTest {
       });
     runtime->setApplication(&app);
     bar->find("ApplePreferences")->Enabled = false;
+    openApplication();
     window = &runtime->implicitInstance<MenuWindow>();
     frame = backend->frameOf(*window);
     QApplication::setActiveWindow(frame);

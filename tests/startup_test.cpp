@@ -66,6 +66,8 @@ TEST(StartUp, GoodBundlePassesEveryCheckAndSetsTheStartValues) {
   EXPECT_EQ(h.runtime.application(), &app::App());
   EXPECT_EQ(app::App().MenuBar, &app::MenuBar1());
   ASSERT_TRUE(gameWindowOpened(h.runtime));
+  EXPECT_EQ(h.backend.windowsShown, std::vector<std::string>{"wMemoryGame.wMemoryGame"})
+      << "the game window appears once it has opened";
   EXPECT_EQ(game::wMemoryGame().MenuBar.get(), &app::MenuBar1());
   // The game window's Open ran after the application's: it found the font.
   EXPECT_EQ(game::wMemoryGame().efScore.TextFont.get(), "Geneva");
@@ -169,6 +171,7 @@ TEST(StartUp, EachFailedCheckShowsItsOneMessageAndEndsTheApplication) {
     EXPECT_TRUE(h.runtime.quitting());
     EXPECT_FALSE(h.backend.loopRan()) << "the event loop never runs";
     EXPECT_FALSE(gameWindowOpened(h.runtime)) << "the game does not start";
+    EXPECT_TRUE(h.backend.windowsShown.empty()) << "no window ever appears";
     EXPECT_EQ(mGlobals::sAppFont, "Geneva") << "the fonts come before the file checks";
     expectStartValuesUnset();
     EXPECT_EQ(h.runtime.openResourceForks(), 0);
@@ -190,8 +193,10 @@ TEST(StartUp, SequenceBindsTheCommandsBeforeTheDefaultWindow) {
   // The default window is made before the loop; its Open waits for the application's.
   app::_MakeDefaultView();
   EXPECT_FALSE(gameWindowOpened(h.runtime));
+  EXPECT_TRUE(h.backend.windowsShown.empty()) << "not shown before it opens";
   h.runtime.run();
   EXPECT_TRUE(gameWindowOpened(h.runtime));
+  EXPECT_EQ(h.backend.windowsShown.size(), 1u);
 }
 
 TEST(MenuBar, HasEveryItemWithItsTextShortcutAndClass) {

@@ -49,6 +49,14 @@ void Runtime::seed(std::uint64_t seed) {
 // ---------------------------------------------------------------- the loop
 
 void Runtime::run() {
+  openApplication();
+  if (quitting_) return;
+  reschedule();
+  backend_.runLoop(*this);
+}
+
+void Runtime::openApplication() {
+  if (appOpened_) return;
   if (app_) dispatch([this] { app_->Event_Open(); });
   appOpened_ = true;
   while (!pendingOpen_.empty() && !quitting_) {
@@ -56,9 +64,6 @@ void Runtime::run() {
     pendingOpen_.erase(pendingOpen_.begin());
     open(*window);
   }
-  if (quitting_) return;
-  reschedule();
-  backend_.runLoop(*this);
 }
 
 void Runtime::quit() {
@@ -311,6 +316,11 @@ void Runtime::open(Window& window) {
     window.Event_Open();
   else
     dispatch([&window] { window.Event_Open(); });
+  // A window appears once it has opened, so nobody sees it half set up, and
+  // one whose Open never ran (the application quit first) never appears.
+  // Open may have closed (and so destroyed) it: look it up, do not touch it.
+  if (std::find(zOrder_.begin(), zOrder_.end(), &window) != zOrder_.end() && window.Visible)
+    backend_.windowShown(window);
 }
 
 Window* Runtime::findWindow(std::string_view className) const {

@@ -59,7 +59,9 @@ class Backend {
   // The runtime has quit: make runLoop return.
   virtual void quitLoop() = 0;
 
+  // A window has been built: make its view, but do not show it yet.
   virtual void windowBuilt(Window&) {}
+  // Show the window and bring it to the front (after its Open, or by Show).
   virtual void windowShown(Window&) {}
   virtual void windowClosed(Window&) {}
   virtual void windowChanged(Window&, Prop) {}
@@ -116,6 +118,9 @@ class Runtime {
   Application* application() const { return app_; }
   // Raises the Open events and runs the event loop until Quit.
   void run();
+  // Only the first part of run(): the application's Open, then the Open of
+  // each window made so far (a backend's tests drive the loop themselves).
+  void openApplication();
   void quit();
   bool quitting() const { return quitting_; }
   bool inHandler() const { return depth_ > 0; }

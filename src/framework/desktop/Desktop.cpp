@@ -203,7 +203,6 @@ void DesktopBackend::windowBuilt(Window& window) {
   for (Prop p : {Prop::Title, Prop::HasBackColor, Prop::MenuBarVisible}) applyWindow(v, p);
   applyFrameFlags(v);
   applySize(v);
-  if (window.Visible) showFrame(v);
 }
 
 void DesktopBackend::windowShown(Window& window) {

@@ -10,10 +10,6 @@ void HeadlessBackend::runLoop(Runtime& runtime) {
   if (driver && !loopQuit_) driver(*this);
 }
 
-void HeadlessBackend::windowBuilt(Window& window) {
-  if (window.Visible) windowsShown.push_back(window.className());
-}
-
 void HeadlessBackend::windowShown(Window& window) { windowsShown.push_back(window.className()); }
 
 void HeadlessBackend::windowClosed(Window& window) {

@@ -44,7 +44,6 @@ class HeadlessBackend : public Backend {
   void runLoop(Runtime& runtime) override;
   void scheduleWake(std::optional<std::int64_t> due) override { wake_ = due; }
   void quitLoop() override { loopQuit_ = true; }
-  void windowBuilt(Window& window) override;
   void windowShown(Window& window) override;
   void windowClosed(Window& window) override;
   void controlChanged(Control& control, Prop which) override;
