@@ -254,7 +254,12 @@ TEST_F(DesktopTest, CanvasShowsItsBackdropAndNothingForNil) {
   EXPECT_EQ(pixel(b, 45, 39), QColor(0, 0, 255));
   b.picture.Refresh();
   EXPECT_EQ(pixel(b, 45, 39), QColor(0, 0, 255));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "memgame: picture 202 cannot be shown\n");
+  // Other parts of the process (Qt, the sound device) may write lines of their own meanwhile.
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string line = "memgame: picture 202 cannot be shown\n";
+  const auto first = err.find(line);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said once: " << err;
 }
 
 TEST_F(DesktopTest, VisibilityEnablingAndPositionFollowTheModelThroughParents) {
