@@ -119,7 +119,7 @@ Bundle makeBundle(const fs::path& folder, const BundleOptions& options) {
   b.bundle = folder / "TAVO QEL Memory Game.app";
   const fs::path resources = b.bundle / "Contents" / "Resources";
   fs::create_directories(resources);
-  fs::create_directories(b.bundle / "Contents" / "MacOS");
+  fs::create_directories(b.bundle / "Contents" / "Linux");
   b.cardFile = resources / "ProgramResources";
   b.appResources = resources / "TAVO QEL Memory Game.rsrc";
 
