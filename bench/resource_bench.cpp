@@ -57,8 +57,8 @@ void BM_OpenFile(benchmark::State& state) {
     if (!file) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(file);
   }
-  // No bytes/second here: open() maps the file and touches only the map and
-  // the length prefixes, so such a figure would mean nothing.
+  // No bytes/second here: open() reads only the header, the map and the
+  // length words, so such a figure would mean nothing.
 }
 BENCHMARK(BM_OpenFile)->Unit(benchmark::kMicrosecond);
 
@@ -80,16 +80,7 @@ void BM_ParseInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseInMemory)->Unit(benchmark::kMicrosecond);
 
-void BM_CopyBuffer(benchmark::State& state) {
-  const auto& bytes = fixture().bytes;
-  for (auto _ : state) {
-    std::vector<std::uint8_t> copy = bytes;
-    benchmark::DoNotOptimize(copy.data());
-  }
-}
-BENCHMARK(BM_CopyBuffer)->Unit(benchmark::kMicrosecond);
-
-void BM_OpenFindCopyPicture(benchmark::State& state) {
+void BM_OpenAndReadOnePicture(benchmark::State& state) {
   const auto& path = fixture().path;
   for (auto _ : state) {
     auto file = fw::ResourceFile::open(path);
@@ -97,27 +88,26 @@ void BM_OpenFindCopyPicture(benchmark::State& state) {
       state.SkipWithError("open failed");
       break;
     }
-    const auto data = file->find(fw::rsrc::kTypePicture, kFirstPicture + 60);
+    const auto data = file->read(fw::rsrc::kTypePicture, kFirstPicture + 60);
     if (!data) {
       state.SkipWithError("picture missing");
       break;
     }
-    std::vector<std::uint8_t> picture(data->begin(), data->end());
-    benchmark::DoNotOptimize(picture.data());
+    benchmark::DoNotOptimize(data->data());
   }
 }
-BENCHMARK(BM_OpenFindCopyPicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndReadOnePicture)->Unit(benchmark::kMicrosecond);
 
-void BM_FindAll(benchmark::State& state) {
+void BM_ReadAll(benchmark::State& state) {
   auto file = fw::ResourceFile::parse(fixture().bytes);
   for (auto _ : state) {
     for (int i = 0; i < kPictures; ++i) {
-      benchmark::DoNotOptimize(file->find(fw::rsrc::kTypePicture, std::int16_t(kFirstPicture + i)));
+      benchmark::DoNotOptimize(file->read(fw::rsrc::kTypePicture, std::int16_t(kFirstPicture + i)));
     }
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
 }
-BENCHMARK(BM_FindAll);
+BENCHMARK(BM_ReadAll);
 
 }  // namespace
 

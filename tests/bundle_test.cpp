@@ -34,7 +34,7 @@ std::vector<std::uint8_t> readAll(const fs::path& path) {
 }
 
 std::vector<std::uint8_t> resource(const fw::ResourceFile& file, std::uint32_t type, int id) {
-  auto data = file.find(type, std::int16_t(id));
+  auto data = file.read(type, std::int16_t(id));
   if (!data) return {};
   return {data->begin(), data->end()};
 }
@@ -72,8 +72,8 @@ TEST_F(BuiltBundle, CardFileHoldsEveryCardPictureAndTheMarker) {
     EXPECT_TRUE(png == readAll(rendered)) << "differs from " << rendered;
 #endif
   }
-  EXPECT_FALSE(file->find(fw::rsrc::kTypePicture, 127));
-  EXPECT_FALSE(file->find(fw::rsrc::kTypePicture, 245));
+  EXPECT_FALSE(file->read(fw::rsrc::kTypePicture, 127));
+  EXPECT_FALSE(file->read(fw::rsrc::kTypePicture, 245));
 
   const std::vector<std::uint8_t> marker = resource(*file, fw::rsrc::kTypeText, 128);
   EXPECT_EQ(std::string(marker.begin(), marker.end()), kMarker);

@@ -114,16 +114,16 @@ TEST(ResourceFile, RoundTripsEveryEntry) {
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->count(), entries.size());
   for (const auto& e : entries) {
-    const auto data = file->find(e.type, e.id);
+    const auto data = file->read(e.type, e.id);
     ASSERT_TRUE(data.has_value()) << e.id;
     EXPECT_EQ(Bytes(data->begin(), data->end()), e.data) << e.id;
   }
   // Absent: unknown type, unknown ID of a known type, an ID between two present ones,
   // and an ID present under another type.
-  EXPECT_FALSE(file->find(fourCC("NOPE"), 128));
-  EXPECT_FALSE(file->find(fw::rsrc::kTypePicture, 129));
-  EXPECT_FALSE(file->find(fw::rsrc::kTypePicture, -1));
-  EXPECT_FALSE(file->find(fw::rsrc::kTypeText, 130));
+  EXPECT_FALSE(file->read(fourCC("NOPE"), 128));
+  EXPECT_FALSE(file->read(fw::rsrc::kTypePicture, 129));
+  EXPECT_FALSE(file->read(fw::rsrc::kTypePicture, -1));
+  EXPECT_FALSE(file->read(fw::rsrc::kTypeText, 130));
 
   // The listing is sorted by type, then ID.
   const auto listed = file->entries();
@@ -137,18 +137,39 @@ TEST(ResourceFile, EmptyResourceFileHasNoResources) {
   auto file = ResourceFile::parse(tools::writeResourceFile({}));
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->count(), 0u);
-  EXPECT_FALSE(file->find(fw::rsrc::kTypeText, 128));
+  EXPECT_FALSE(file->read(fw::rsrc::kTypeText, 128));
 }
 
-TEST(ResourceFile, SpansSurviveMovingTheFile) {
+TEST(ResourceFile, ReadsAfterBeingMoved) {
+  TempDir dir;
+  tools::writeResourceFileTo(dir / "a.rsrc", sampleEntries());
   auto parsed = ResourceFile::parse(tools::writeResourceFile(sampleEntries()));
-  ASSERT_TRUE(parsed);
-  const auto before = parsed->find(fw::rsrc::kTypeText, 128);
-  ResourceFile moved = std::move(*parsed);
-  const auto after = moved.find(fw::rsrc::kTypeText, 128);
-  ASSERT_TRUE(before && after);
-  EXPECT_EQ(before->data(), after->data());
-  EXPECT_EQ(std::string(after->begin(), after->end()), "hello");
+  auto opened = ResourceFile::open(dir / "a.rsrc");
+  ASSERT_TRUE(parsed && opened);
+  for (ResourceFile* file : {&*parsed, &*opened}) {
+    ResourceFile moved = std::move(*file);
+    const auto text = moved.read(fw::rsrc::kTypeText, 128);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->begin(), text->end()), "hello");
+    ResourceFile assigned = ResourceFile::parse(tools::writeResourceFile({})).value();
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.read(fw::rsrc::kTypeText, 128));
+  }
+}
+
+TEST(ResourceFile, AFileCutShortAfterOpeningLosesOnlyWhatIsGone) {
+  TempDir dir;
+  tools::writeResourceFileTo(dir / "a.rsrc", sampleEntries());
+  auto file = ResourceFile::open(dir / "a.rsrc");
+  ASSERT_TRUE(file);
+  // Another program empties the file while it is open: reads come up short
+  // and the resources count as missing, without any crash.
+  std::filesystem::resize_file(dir / "a.rsrc", 0);
+  for (const auto& e : file->entries()) {
+    if (e.dataLength > 0) {
+      EXPECT_EQ(file->read(e.type, e.id), std::nullopt) << e.id;
+    }
+  }
 }
 
 TEST(ResourceFile, OpenReadsWrittenFileAndRefusesMissingOrHugeFiles) {
@@ -159,7 +180,7 @@ TEST(ResourceFile, OpenReadsWrittenFileAndRefusesMissingOrHugeFiles) {
   EXPECT_EQ(file->count(), sampleEntries().size());
   // No temporary file is left next to the output.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-  auto text = file->find(fw::rsrc::kTypeText, 128);
+  auto text = file->read(fw::rsrc::kTypeText, 128);
   ASSERT_TRUE(text);
   EXPECT_EQ(std::string(text->begin(), text->end()), "hello");
 
@@ -294,7 +315,7 @@ TEST(ResourceFileDamage, FlippedBytesNeverCrash) {
       ++accepted;
       // Whatever was accepted must be fully readable (the sanitizers check the reads).
       for (const auto& e : file->entries()) {
-        const auto data = file->find(e.type, e.id);
+        const auto data = file->read(e.type, e.id);
         ASSERT_TRUE(data.has_value());
         ASSERT_EQ(data->size(), e.dataLength);
         volatile unsigned sum = 0;
@@ -343,7 +364,7 @@ TEST(Rescomp, BuildsAFileTheReaderReadsBack) {
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->count(), 3u);
   auto text = [&](std::uint32_t type, std::int16_t id) {
-    auto d = file->find(type, id);
+    auto d = file->read(type, id);
     return d ? std::string(d->begin(), d->end()) : std::string("<absent>");
   };
   EXPECT_EQ(text(fourCC("PICT"), 128), "cat-bytes");

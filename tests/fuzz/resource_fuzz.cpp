@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   unsigned sum = 0;
   for (const auto& e : file->entries()) {
-    const auto found = file->find(e.type, e.id);
+    const auto found = file->read(e.type, e.id);
     if (!found || found->size() != e.dataLength) __builtin_trap();
     for (std::uint8_t b : *found) sum += b;
   }
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int16_t ids[] = {-32768, -1, 0, 128, 32767};
   for (std::uint32_t t : types) {
     for (std::int16_t id : ids) {
-      if (const auto found = file->find(t, id)) sum += found->empty() ? 0 : (*found)[found->size() - 1];
+      if (const auto found = file->read(t, id)) sum += found->empty() ? 0 : (*found)[found->size() - 1];
     }
   }
   volatile unsigned sink = sum;

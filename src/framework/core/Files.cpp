@@ -32,24 +32,24 @@ bool validId(int id) { return id >= -32768 && id <= 32767; }
 
 std::string ResourceFork::GetResource(const std::string& type, int id) const {
   if (!file_ || type.size() != 4 || !validId(id)) return {};
-  auto data = file_->find(rsrc::fourCC(type), std::int16_t(id));
+  auto data = file_->read(rsrc::fourCC(type), std::int16_t(id));
   if (!data) return {};
-  return std::string(reinterpret_cast<const char*>(data->data()), data->size());
+  return std::string(data->begin(), data->end());
 }
 
 Picture ResourceFork::GetPicture(int id) const {
   if (!file_ || !validId(id)) return nullptr;
-  auto data = file_->find(rsrc::kTypePicture, std::int16_t(id));
+  auto data = file_->read(rsrc::kTypePicture, std::int16_t(id));
   if (!data) return nullptr;
-  return makePicture(std::vector<std::uint8_t>(data->begin(), data->end()), id);
+  return makePicture(std::move(*data), id);
 }
 
 Sound ResourceFork::GetSound(int id) const {
   if (!file_ || !validId(id)) return Sound();
-  auto data = file_->find(rsrc::kTypeSound, std::int16_t(id));
+  auto data = file_->read(rsrc::kTypeSound, std::int16_t(id));
   if (!data) return Sound();
   auto sound = std::make_shared<SoundData>();
-  sound->bytes.assign(data->begin(), data->end());
+  sound->bytes = std::move(*data);
   sound->id = id;
   return Sound(std::move(sound));
 }

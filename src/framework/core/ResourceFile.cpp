@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include <fcntl.h>
@@ -34,16 +35,20 @@ bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 }
 
 // Validates the whole file and builds the sorted index, or returns nullopt.
-std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::span<const std::uint8_t> file) {
-  using namespace rsrc;
-  const std::uint64_t size = file.size();
-  if (size < kHeaderSize) return std::nullopt;
-  const std::uint8_t* base = file.data();
+// Reads n bytes at an offset of the file being checked; false when they are not all there.
+using ReadAt = std::function<bool(std::uint64_t offset, std::uint8_t* out, std::size_t n)>;
 
-  const std::uint32_t dataOffset = readU32(base + 0);
-  const std::uint32_t mapOffset = readU32(base + 4);
-  const std::uint32_t dataLength = readU32(base + 8);
-  const std::uint32_t mapLength = readU32(base + 12);
+// Validates the whole file and builds the sorted index, or returns nullopt.
+std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::uint64_t size, const ReadAt& readAt) {
+  using namespace rsrc;
+  if (size < kHeaderSize) return std::nullopt;
+  std::uint8_t header[kHeaderSize];
+  if (!readAt(0, header, kHeaderSize)) return std::nullopt;
+
+  const std::uint32_t dataOffset = readU32(header + 0);
+  const std::uint32_t mapOffset = readU32(header + 4);
+  const std::uint32_t dataLength = readU32(header + 8);
+  const std::uint32_t mapLength = readU32(header + 12);
 
   // Both areas lie after the header, inside the file, and do not overlap.
   if (dataOffset < kHeaderSize || mapOffset < kHeaderSize) return std::nullopt;
@@ -53,9 +58,12 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::span<const std::
     return std::nullopt;
   }
 
-  // Map header.
+  // Map header. The map is read whole: it lies inside the file, so its size
+  // is bounded by the file's.
   if (mapLength < kMapHeaderSize) return std::nullopt;
-  const std::uint8_t* map = base + mapOffset;
+  std::vector<std::uint8_t> mapBytes(mapLength);
+  if (!readAt(mapOffset, mapBytes.data(), mapLength)) return std::nullopt;
+  const std::uint8_t* map = mapBytes.data();
   const std::uint32_t typeListOffset = readU16(map + 24);
   const std::uint32_t nameListOffset = readU16(map + 26);
   if (typeListOffset < kMapHeaderSize || !fits(typeListOffset, 2, mapLength)) return std::nullopt;
@@ -83,7 +91,6 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::span<const std::
 
   std::vector<ResourceFile::Entry> index;
   index.reserve(static_cast<std::size_t>(total));
-  const std::uint8_t* data = base + dataOffset;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
     const std::uint8_t* entry = typeList + 2 + t * kTypeEntrySize;
     const std::uint32_t type = readU32(entry);
@@ -101,7 +108,9 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::span<const std::
       }
 
       if (!fits(blockOffset, 4, dataLength)) return std::nullopt;
-      const std::uint32_t length = readU32(data + blockOffset);
+      std::uint8_t lengthWord[4];
+      if (!readAt(std::uint64_t(dataOffset) + blockOffset, lengthWord, 4)) return std::nullopt;
+      const std::uint32_t length = readU32(lengthWord);
       if (!fits(std::uint64_t(blockOffset) + 4, length, dataLength)) return std::nullopt;
 
       index.push_back({type, id, dataOffset + blockOffset + 4, length});
@@ -119,12 +128,29 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::span<const std::
   return index;
 }
 
+bool readFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, out, n, off_t(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file is shorter than it was
+    out += got;
+    offset += std::uint64_t(got);
+    n -= std::size_t(got);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<ResourceFile> ResourceFile::parse(std::vector<std::uint8_t> bytes) {
-  auto index = buildIndex(bytes);
+  const ReadAt fromMemory = [&bytes](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    if (!fits(offset, n, bytes.size())) return false;
+    std::copy_n(bytes.begin() + std::ptrdiff_t(offset), n, out);
+    return true;
+  };
+  auto index = buildIndex(bytes.size(), fromMemory);
   if (!index) return std::nullopt;
-  return ResourceFile(std::move(bytes), std::move(*index));
+  return ResourceFile(std::move(bytes), -1, std::move(*index));
 }
 
 std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path) {
@@ -132,31 +158,51 @@ std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path
   if (fd < 0) return std::nullopt;
   struct stat st {};
   const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-                      std::uintmax_t(st.st_size) <= kMaxFileSize && std::uint64_t(st.st_size) >= rsrc::kHeaderSize;
-  std::vector<std::uint8_t> bytes;
+                      std::uintmax_t(st.st_size) <= kMaxFileSize;
+  std::optional<std::vector<Entry>> index;
   if (usable) {
-    bytes.resize(std::size_t(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // an error, or the file shrank while it was read
-      done += std::size_t(n);
-    }
-    if (done != bytes.size()) bytes.clear();
+    const ReadAt fromFile = [fd](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+      return readFully(fd, offset, out, n);
+    };
+    index = buildIndex(std::uint64_t(st.st_size), fromFile);
   }
-  ::close(fd);
-  if (bytes.empty()) return std::nullopt;
-  return parse(std::move(bytes));
+  if (!index) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return ResourceFile({}, fd, std::move(*index));
 }
 
-std::optional<std::span<const std::uint8_t>> ResourceFile::find(std::uint32_t type, std::int16_t id) const {
+ResourceFile::ResourceFile(ResourceFile&& other) noexcept
+    : owned_(std::move(other.owned_)), fd_(std::exchange(other.fd_, -1)), index_(std::move(other.index_)) {}
+
+ResourceFile& ResourceFile::operator=(ResourceFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    owned_ = std::move(other.owned_);
+    fd_ = std::exchange(other.fd_, -1);
+    index_ = std::move(other.index_);
+  }
+  return *this;
+}
+
+ResourceFile::~ResourceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
   const auto it = std::lower_bound(index_.begin(), index_.end(), std::pair{type, id},
                                    [](const Entry& e, const std::pair<std::uint32_t, std::int16_t>& key) {
                                      return e.type != key.first ? e.type < key.first : e.id < key.second;
                                    });
   if (it == index_.end() || it->type != type || it->id != id) return std::nullopt;
-  return view_.subspan(it->dataStart, it->dataLength);
+  std::vector<std::uint8_t> data(it->dataLength);
+  if (fd_ >= 0) {
+    if (!readFully(fd_, it->dataStart, data.data(), data.size())) return std::nullopt;
+  } else {
+    std::copy_n(owned_.begin() + std::ptrdiff_t(it->dataStart), data.size(), data.begin());
+  }
+  return data;
 }
 
 }  // namespace fw

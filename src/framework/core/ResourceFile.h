@@ -1,13 +1,15 @@
 // Read-only access to a resource file (layout in ResourceLayout.h).
 //
-// The whole file is checked once, when it is parsed: every offset and length
-// is tested against the bytes that are really there, so a damaged or hostile
-// file is refused as a whole instead of yielding some of its resources.
-// After that, lookups are a binary search in a small sorted index.
+// The whole file is checked once, when it is opened or parsed: every offset
+// and length is tested against the bytes that are really there, so a damaged
+// or hostile file is refused as a whole instead of yielding some of its
+// resources. After that, lookups are a binary search in a small sorted index.
 //
-// open() reads the whole file into memory rather than mapping it: a mapped
-// file that another program truncates would bring the game down on the next
-// access, and a resource fork may stay open for the whole run.
+// open() reads only the header, the map and each resource's length word, and
+// keeps the file open; a resource's data is read when it is asked for. The
+// file is never mapped into memory: a mapped file that another program
+// truncates would bring the game down on the next access, whereas a read
+// that comes up short only makes that one resource missing.
 #pragma once
 
 #include <cstddef>
@@ -27,17 +29,20 @@ class ResourceFile {
 
   // Parses the bytes; std::nullopt when they are not a whole, consistent resource file.
   static std::optional<ResourceFile> parse(std::vector<std::uint8_t> bytes);
-  // Reads and parses a file; std::nullopt when it cannot be read or is not a
+  // Opens and checks a file; std::nullopt when it cannot be read or is not a
   // whole, consistent resource file.
   static std::optional<ResourceFile> open(const std::filesystem::path& path);
 
-  // The data of the resource of that type and ID, or std::nullopt when absent.
-  // The span stays valid as long as this object lives (moving it keeps it valid).
-  std::optional<std::span<const std::uint8_t>> find(std::uint32_t type, std::int16_t id) const;
-  std::size_t count() const { return index_.size(); }
+  ResourceFile(ResourceFile&& other) noexcept;
+  ResourceFile& operator=(ResourceFile&& other) noexcept;
+  ResourceFile(const ResourceFile&) = delete;
+  ResourceFile& operator=(const ResourceFile&) = delete;
+  ~ResourceFile();
 
-  // The whole file's bytes.
-  std::span<const std::uint8_t> bytes() const { return view_; }
+  // A copy of the data of the resource of that type and ID; std::nullopt when
+  // absent (or when the file no longer holds it).
+  std::optional<std::vector<std::uint8_t>> read(std::uint32_t type, std::int16_t id) const;
+  std::size_t count() const { return index_.size(); }
 
   // One resource as the index knows it; lets callers (tools, tests) list the
   // contents without knowing the layout.
@@ -51,13 +56,11 @@ class ResourceFile {
   std::span<const Entry> entries() const { return index_; }
 
  private:
-  ResourceFile(std::vector<std::uint8_t> owned, std::vector<Entry> index)
-      : owned_(std::move(owned)), view_(owned_.data(), owned_.size()), index_(std::move(index)) {}
+  ResourceFile(std::vector<std::uint8_t> owned, int fd, std::vector<Entry> index)
+      : owned_(std::move(owned)), fd_(fd), index_(std::move(index)) {}
 
-  // A vector keeps its buffer's address when it is moved, so view_ and the
-  // spans handed out stay valid when the object moves.
-  std::vector<std::uint8_t> owned_;
-  std::span<const std::uint8_t> view_;
+  std::vector<std::uint8_t> owned_;  // the bytes, for a parsed file
+  int fd_ = -1;                      // the open file, for an opened one
   std::vector<Entry> index_;
 };
 
