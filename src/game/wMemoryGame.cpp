@@ -90,16 +90,16 @@ void wMemoryGame::_CreateControls0() {
     b.TextSize = 12;
   };
   auto label = [this](fw::StaticText& t, const char* name, fw::Control* parent, int left, int top, int width,
-                      int height, const char* text, int size, int align, bool multiline, bool visible) {
+                      int height, const char* text, const fw::TextStyle& style, bool visible) {
     add(t, name, parent, left, top, width, height);
     t.Text = text;
-    t.TextFont = "Geneva";
-    t.TextSize = size;
-    t.TextColor = kBlack;
-    t.TextAlign = align;
-    t.Multiline = multiline;
+    t.applyStyle(style);
     t.Visible = visible;
   };
+  const fw::TextStyle cardWord{.font = "Geneva", .size = 24, .align = fw::AlignCenter};
+  const fw::TextStyle readout{.font = "Geneva", .size = 24};
+  const fw::TextStyle goal{.font = "Geneva", .size = 14, .multiline = true};
+  const fw::TextStyle caption{.font = "Geneva", .size = 10, .align = fw::AlignCenter};
   auto timer = [this](fw::Timer& t, const char* name, int period) {
     add(t, name);
     t.Mode = 0;
@@ -109,27 +109,25 @@ void wMemoryGame::_CreateControls0() {
   frame(Rectangle4, "Rectangle4", 651, 386);
   picture(Canvas4, "Canvas4", Rectangle4, 667, 396, greenBlock());
   listenButton(BevelButton4, "BevelButton4", Canvas4, 673, 402);
-  label(stBlock4, "stBlock4", &Rectangle4, 659, 632, 266, 28, "", 24, fw::AlignCenter, false, true);
+  label(stBlock4, "stBlock4", &Rectangle4, 659, 632, 266, 28, "", cardWord, true);
   frame(Rectangle3, "Rectangle3", 291, 386);
   picture(Canvas3, "Canvas3", Rectangle3, 303, 396, yellowBlock());
   listenButton(BevelButton3, "BevelButton3", Canvas3, 309, 402);
-  label(stBlock3, "stBlock3", &Rectangle3, 299, 632, 266, 28, "", 24, fw::AlignCenter, false, true);
+  label(stBlock3, "stBlock3", &Rectangle3, 299, 632, 266, 28, "", cardWord, true);
   frame(Rectangle2, "Rectangle2", 651, 17);
   picture(Canvas2, "Canvas2", Rectangle2, 667, 27, blueBlock());
   listenButton(BevelButton2, "BevelButton2", Canvas2, 673, 33);
-  label(stBlock2, "stBlock2", &Rectangle2, 659, 260, 266, 28, "", 24, fw::AlignCenter, false, true);
+  label(stBlock2, "stBlock2", &Rectangle2, 659, 260, 266, 28, "", cardWord, true);
   frame(Rectangle1, "Rectangle1", 291, 17);
   picture(Canvas1, "Canvas1", Rectangle1, 303, 27, redBlock());
   listenButton(BevelButton1, "BevelButton1", Canvas1, 309, 33);
-  label(stBlock1, "stBlock1", &Rectangle1, 299, 260, 266, 28, "", 24, fw::AlignCenter, false, true);
-  label(efStringLength, "efStringLength", nullptr, 31, 211, 230, 28, "Pattern Length:", 24, fw::AlignLeft, false,
-        false);
-  label(efRoundNumber, "efRoundNumber", nullptr, 31, 131, 230, 28, "Round Number:", 24, fw::AlignLeft, false, false);
-  label(efScore, "efScore", nullptr, 31, 171, 230, 28, "Score:", 24, fw::AlignLeft, false, false);
+  label(stBlock1, "stBlock1", &Rectangle1, 299, 260, 266, 28, "", cardWord, true);
+  label(efStringLength, "efStringLength", nullptr, 31, 211, 230, 28, "Pattern Length:", readout, false);
+  label(efRoundNumber, "efRoundNumber", nullptr, 31, 131, 230, 28, "Round Number:", readout, false);
+  label(efScore, "efScore", nullptr, 31, 171, 230, 28, "Score:", readout, false);
   add(Canvas5, "Canvas5", nullptr, 33, 37, 196, 70);
   Canvas5.Backdrop = QELMemorySplashSmall();
-  label(stGoal, "stGoal", nullptr, 66, 256, 155, 46, "Repeat _ in a row to move to next round.", 14, fw::AlignLeft,
-        true, false);
+  label(stGoal, "stGoal", nullptr, 66, 256, 155, 46, "Repeat _ in a row to move to next round.", goal, false);
   add(cvGameOver, "cvGameOver", nullptr, 379, 705, 470, 96);
   cvGameOver.Backdrop = GameOver2();
   cvGameOver.Visible = false;
@@ -159,7 +157,7 @@ void wMemoryGame::_CreateControls0() {
   timer(tmrFlashScore, "tmrFlashScore", 100);
   timer(tmrFlashPattern, "tmrFlashPattern", 100);
   timer(tmrRotateBlocks, "tmrRotateBlocks", 450);
-  label(stCaption, "stCaption", nullptr, 11, 360, 240, 20, " -", 10, fw::AlignCenter, false, false);
+  label(stCaption, "stCaption", nullptr, 11, 360, 240, 20, " -", caption, false);
 
   Canvas1.MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
   Canvas2.MouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };

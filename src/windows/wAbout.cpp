@@ -25,11 +25,7 @@ void wAbout::_CreateControls0() {
                       int height, const char* text, bool multiline) {
     add(t, name, parent, left, top, width, height);
     t.Text = text;
-    t.TextFont = "Geneva";
-    t.TextSize = 10;
-    t.TextColor = fw::RGB(0, 0, 0);
-    t.TextAlign = fw::AlignLeft;
-    t.Multiline = multiline;
+    t.applyStyle({.font = "Geneva", .size = 10, .multiline = multiline});
   };
   add(Canvas1, "Canvas1", nullptr, 9, 5, 580, 204);
   Canvas1.Backdrop = assets::QELMemorySplash();

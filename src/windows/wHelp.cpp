@@ -34,12 +34,7 @@ void wHelp::_CreateControls0() {
                      int align, fw::Color colour) {
     add(t, name, nullptr, left, top, width, 20);
     t.Text = text;
-    t.TextFont = "Geneva";
-    t.TextSize = 12;
-    t.TextAlign = align;
-    t.TextColor = colour;
-    t.Underline = true;
-    t.Multiline = false;
+    t.applyStyle({.font = "Geneva", .size = 12, .color = colour, .align = align, .underline = true});
   };
   const fw::Color blue = fw::RGB(0, 0, 255);
   link(StaticText1, "StaticText1", 201, 473, 493, "-", fw::AlignCenter, fw::RGB(255, 0, 0));

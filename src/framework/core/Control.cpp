@@ -43,6 +43,15 @@ void Control::propertyChanged(Prop which) {
   if (window_) window_->controlChanged(*this, which);
 }
 
+void StaticText::applyStyle(const TextStyle& style) {
+  TextFont = style.font;
+  TextSize = style.size;
+  TextColor = style.color;
+  TextAlign = style.align;
+  Multiline = style.multiline;
+  Underline = style.underline;
+}
+
 void RadioButton::propertyChanged(Prop which) {
   Control::propertyChanged(which);
   if (which != Prop::Value || !Value || !window()) return;

@@ -66,9 +66,21 @@ class Control : public PropertyOwner {
   int index_ = -1;
 };
 
+// How a label's text looks, as a window's design gives it.
+struct TextStyle {
+  std::string font = "System";
+  int size = 12;
+  Color color = RGB(0, 0, 0);
+  int align = AlignLeft;
+  bool multiline = false;
+  bool underline = false;
+};
+
 class StaticText : public Control {
  public:
   StaticText() : Control(ControlKind::StaticText) {}
+  // Sets font, size, colour, alignment, line mode and underline from a style.
+  void applyStyle(const TextStyle& style);
   Property<std::string> Text{*this, Prop::Text};
   Property<Color> TextColor{*this, Prop::TextColor, RGB(0, 0, 0)};
   Property<std::string> TextFont{*this, Prop::TextFont, "System"};
