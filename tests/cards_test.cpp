@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BundleTest.h"
 #include "Harness.h"
 #include "ResourceLayout.h"
 #include "ResourceWriter.h"
@@ -98,13 +99,8 @@ TEST(RandCard, ManyDrawsStayInRangeAndReachEveryCard) {
 
 // ---------------------------------------------------------------- pictures
 
-class OpenCard : public ::testing::Test {
+class OpenCard : public BundleTest {
  protected:
-  TempDir dir;
-  Harness h;
-  Bundle bundle = makeBundle(dir.path());
-
-  void SetUp() override { h.use(bundle); }
   fw::HeadlessBackend& backend() { return h.backend; }
 };
 

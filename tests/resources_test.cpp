@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BundleTest.h"
 #include "Harness.h"
 #include "ResourceLayout.h"
 #include "ResourceWriter.h"
@@ -65,14 +66,7 @@ fs::path writeAppResources(const fs::path& path, std::vector<tools::ResourceEntr
   return path;
 }
 
-class Accessors : public ::testing::Test {
- protected:
-  TempDir dir;
-  Harness h;
-  Bundle bundle = makeBundle(dir.path());
-
-  void SetUp() override { h.use(bundle); }
-};
+using Accessors = BundleTest;
 
 }  // namespace
 

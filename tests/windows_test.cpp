@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "BundleTest.h"
 #include "Harness.h"
 #include "MenuBar1.h"
 #include "Product.h"
@@ -17,10 +18,10 @@ using fw::RGB;
 
 namespace {
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public BundleTest {
  protected:
   void SetUp() override {
-    h.use(makeBundle(dir.path()));
+    BundleTest::SetUp();
     ASSERT_TRUE(h.startProgram());
     h.backend.advance(3000);  // past the opening animation
     ASSERT_TRUE(mGlobals::bRotateFinished);
@@ -29,8 +30,6 @@ class WindowsTest : public ::testing::Test {
   W* open(const char* className) {
     return dynamic_cast<W*>(h.runtime.findWindow(className));
   }
-  TempDir dir;
-  Harness h;
 };
 
 struct ControlRow {
