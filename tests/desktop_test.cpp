@@ -18,14 +18,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "App.h"
 #include "Audio.h"
 #include "Desktop.h"
+#include "Harness.h"
+#include "MenuBar1.h"
 #include "Runtime.h"
 #include "Speech.h"
+#include "mGlobals.h"
 
 namespace {
 
@@ -570,6 +575,130 @@ TEST_F(DesktopMenuTest, ClosingAWindowWithCloseBoxClosesIt) {
   EXPECT_EQ(app.chosen["FileQuit"], 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(otherFrame.isNull());
+}
+
+// ---------------------------------------------------------------- the program's commands
+
+namespace {
+
+// The program itself on the desktop backend, started on a fixture bundle as
+// far as its event loop; the test drives the loop.
+class Program {
+ public:
+  Program() {
+    ensureQt();
+    testing_support::resetProgramState();
+    fw::DesktopOptions options;
+    options.audioDriver = "dummy";
+    backend = std::make_unique<fw::DesktopBackend>(options);
+    runtime = std::make_unique<fw::Runtime>(*backend);
+    runtime->seed(7);
+    runtime->setApplicationFolder(bundle.folder);
+    runtime->setApplicationResources(bundle.appResources);
+    app::_InitFileTypes();
+    app::_NewAppInstance();
+    app::_ApplicationAddMenuHandlers();
+    app::_MakeDefaultView();
+    runtime->openApplication();
+  }
+  ~Program() {
+    runtime->releaseWindows();
+    app::DropAppInstance();
+    app::ReleaseMenuBar1();
+    testing_support::resetProgramState();
+    runtime.reset();
+    backend.reset();
+  }
+
+  // Brings the window of that class to the front as the player would: the
+  // game window is there from the start, the others come from their menu
+  // commands. Returns its frame, active.
+  QWidget* bringToFront(const std::string& className) {
+    static const std::map<std::string, std::string> command = {
+        {"wAbout.wAbout", "AppleAbout"}, {"wHelp.wHelp", "HelpHelp"}, {"wPreferences.wPreferences", "ApplePreferences"}};
+    if (auto it = command.find(className); it != command.end()) runtime->chooseMenuItem(it->second);
+    fw::Window* window = runtime->findWindow(className);
+    if (!window) return nullptr;
+    QWidget* frame = backend->frameOf(*window);
+    QApplication::setActiveWindow(frame);
+    if (!QTest::qWaitForWindowActive(frame)) return nullptr;
+    return frame;
+  }
+  std::string front() const {
+    fw::Window* window = runtime->frontWindow();
+    return window ? window->className() : "";
+  }
+
+  testing_support::TempDir dir;
+  testing_support::Bundle bundle = testing_support::makeBundle(dir.path());
+  std::unique_ptr<fw::DesktopBackend> backend;
+  std::unique_ptr<fw::Runtime> runtime;
+};
+
+}  // namespace
+
+TEST(DesktopProgram, ApplicationCommandKeysWorkWhicheverWindowIsInFront) {
+  // Help and Preferences have no menu bar of their own, yet the
+  // application's commands answer their keys as they do in the game and
+  // About windows. Ctrl+? is Ctrl+Shift+/ on a US keyboard; X reports it as
+  // either key.
+  const char* const fronts[] = {"wMemoryGame.wMemoryGame", "wAbout.wAbout", "wHelp.wHelp",
+                                "wPreferences.wPreferences"};
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* shows;  // the window the command brings to the front; nullptr: it quits
+  };
+  const Press presses[] = {
+      {Qt::Key_Q, Qt::ControlModifier, nullptr},
+      {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, "wHelp.wHelp"},
+      {Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier, "wHelp.wHelp"},
+      {Qt::Key_Comma, Qt::ControlModifier, "wPreferences.wPreferences"},
+  };
+  for (const char* front : fronts) {
+    for (const Press& press : presses) {
+      // A window's own command while it is in front only keeps it there.
+      if (press.shows && std::string(press.shows) == front) continue;
+      SCOPED_TRACE(std::string(front) + ", key " + QKeySequence(press.key | press.modifiers).toString().toStdString());
+      Program program;
+      QWidget* frame = program.bringToFront(front);
+      ASSERT_NE(frame, nullptr);
+      ASSERT_EQ(program.front(), front);
+      if (std::string(front) == "wHelp.wHelp" || std::string(front) == "wPreferences.wPreferences") {
+        EXPECT_EQ(program.backend->menuBarOf(*program.runtime->frontWindow()), nullptr);
+      }
+
+      QTest::keyClick(frame, press.key, press.modifiers);
+      if (press.shows) {
+        EXPECT_EQ(program.front(), press.shows);
+        fw::Window* shown = program.runtime->findWindow(press.shows);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(program.backend->frameOf(*shown)->isVisible());
+        EXPECT_FALSE(program.runtime->quitting());
+      } else {
+        EXPECT_TRUE(program.runtime->quitting());
+      }
+    }
+  }
+}
+
+TEST(DesktopProgram, NewGameKeyIsTheGameWindowsOwn) {
+  // Ctrl+N starts a game while the game window is in front; in front of it,
+  // Help and Preferences leave the game alone.
+  const struct {
+    const char* front;
+    int round;
+  } cases[] = {{"wMemoryGame.wMemoryGame", 1}, {"wHelp.wHelp", 0}, {"wPreferences.wPreferences", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front);
+    Program program;
+    mGlobals::bRotateFinished = true;  // as once the opening has ended
+    QWidget* frame = program.bringToFront(c.front);
+    ASSERT_NE(frame, nullptr);
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(mGlobals::iRoundNumber, c.round);
+    EXPECT_EQ(program.front(), c.front);
+  }
 }
 
 // ---------------------------------------------------------------- timers and message boxes
