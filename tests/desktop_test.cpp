@@ -15,11 +15,14 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "Runtime.h"
 #include "Speech.h"
 #include "mGlobals.h"
+#include "wAbout.h"
 
 namespace {
 
@@ -585,7 +589,9 @@ namespace {
 // far as its event loop; the test drives the loop.
 class Program {
  public:
-  Program() {
+  Program() : Program(std::nullopt) {}
+  // On the bundle in that folder, or on a fixture bundle made for the run.
+  explicit Program(std::optional<std::filesystem::path> bundleFolder) {
     ensureQt();
     testing_support::resetProgramState();
     fw::DesktopOptions options;
@@ -593,8 +599,15 @@ class Program {
     backend = std::make_unique<fw::DesktopBackend>(options);
     runtime = std::make_unique<fw::Runtime>(*backend);
     runtime->seed(7);
-    runtime->setApplicationFolder(bundle.folder);
-    runtime->setApplicationResources(bundle.appResources);
+    if (bundleFolder) {
+      runtime->setApplicationFolder(*bundleFolder);
+      runtime->setApplicationResources(*bundleFolder / "TAVO QEL Memory Game.app" / "Contents" / "Resources" /
+                                       "TAVO QEL Memory Game.rsrc");
+    } else {
+      fixture = testing_support::makeBundle(dir.path());
+      runtime->setApplicationFolder(fixture.folder);
+      runtime->setApplicationResources(fixture.appResources);
+    }
     app::_InitFileTypes();
     app::_NewAppInstance();
     app::_ApplicationAddMenuHandlers();
@@ -630,7 +643,7 @@ class Program {
   }
 
   testing_support::TempDir dir;
-  testing_support::Bundle bundle = testing_support::makeBundle(dir.path());
+  testing_support::Bundle fixture;
   std::unique_ptr<fw::DesktopBackend> backend;
   std::unique_ptr<fw::Runtime> runtime;
 };
@@ -700,6 +713,53 @@ TEST(DesktopProgram, NewGameKeyIsTheGameWindowsOwn) {
     EXPECT_EQ(program.front(), c.front);
   }
 }
+
+#ifdef MEMGAME_BUNDLE_DIR
+TEST(DesktopProgram, AboutVersionSitsInsideItsSlotOfTheSplashPicture) {
+  // The splash picture has a pale plate for the version that the window
+  // writes over it: the text's ink must have plate on every side of it, with
+  // margins that match left to right and top to bottom.
+  const std::filesystem::path folder = MEMGAME_BUNDLE_DIR;
+  if (!std::filesystem::exists(folder / "TAVO QEL Memory Game.app")) GTEST_SKIP() << "no built bundle";
+  Program program(folder);
+  QWidget* frame = program.bringToFront("wAbout.wAbout");
+  ASSERT_NE(frame, nullptr);
+  const auto& about = static_cast<const class windows::wAbout&>(*program.runtime->frontWindow());
+  ASSERT_EQ(about.StaticText3.Text.get(), "version1.8.2");
+  const QImage image = program.backend->contentOf(about)->grab().toImage();
+
+  auto lightest = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return std::min({c.red(), c.green(), c.blue()});
+  };
+  auto isPlate = [&](int x, int y) { return lightest(x, y) >= 248; };
+  // Ink: anything clearly darker than the pale sky, inside the label's box.
+  const QRect box(about.StaticText3.Left, about.StaticText3.Top, about.StaticText3.Width, about.StaticText3.Height);
+  QRect ink;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      if (lightest(x, y) < 200) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.width(), 40) << "the version is written";
+
+  // Plate beyond each edge of the ink, counted from the ink's middle lines.
+  const QPoint mid = ink.center();
+  auto run = [&](QPoint from, QPoint step) {
+    int n = 0;
+    for (QPoint p = from; image.rect().contains(p) && isPlate(p.x(), p.y()); p += step) ++n;
+    return n;
+  };
+  const int left = run({ink.left() - 1, mid.y()}, {-1, 0});
+  const int right = run({ink.right() + 1, mid.y()}, {1, 0});
+  const int top = run({mid.x(), ink.top() - 1}, {0, -1});
+  const int bottom = run({mid.x(), ink.bottom() + 1}, {0, 1});
+  SCOPED_TRACE("margins left " + std::to_string(left) + ", right " + std::to_string(right) + ", top " +
+               std::to_string(top) + ", bottom " + std::to_string(bottom));
+  for (int margin : {left, right, top, bottom}) EXPECT_GE(margin, 2);
+  EXPECT_LE(std::abs(left - right), 3);
+  EXPECT_LE(std::abs(top - bottom), 3);
+}
+#endif
 
 // ---------------------------------------------------------------- timers and message boxes
 
