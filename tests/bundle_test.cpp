@@ -4,12 +4,15 @@
 
 #ifdef MEMGAME_BUNDLE_DIR
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Harness.h"
@@ -129,6 +132,57 @@ TEST_F(BuiltBundle, ApplicationFileHoldsSoundsPicturesAndTextsByKindAndId) {
 #ifdef MEMGAME_ASSETS_SOURCE_DIR
     EXPECT_TRUE(text == readAll(fs::path(MEMGAME_ASSETS_SOURCE_DIR) / "help" / (std::string(c.name) + ".txt")));
 #endif
+  }
+}
+
+namespace {
+
+// The help pane wraps its text itself; a line break of the source inside a
+// paragraph shows as a ragged line with a few orphaned words. A line may end
+// only where a sentence ends or introduces what follows, or where the next
+// line begins a list entry or a heading.
+bool endsASentence(std::string_view line) {
+  while (!line.empty() && std::string_view(" \t)\"'").find(line.back()) != std::string_view::npos)
+    line.remove_suffix(1);
+  return !line.empty() && std::string_view(".!?:").find(line.back()) != std::string_view::npos;
+}
+
+bool beginsAnEntryOrHeading(std::string_view line) {
+  if (line.starts_with("- ")) return true;
+  std::size_t digits = 0;
+  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+  if (digits > 0 && line.substr(digits).starts_with(". ")) return true;
+  const bool hasLetter = std::any_of(line.begin(), line.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  const bool hasLower = std::any_of(line.begin(), line.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  return hasLetter && !hasLower;
+}
+
+std::vector<std::string> linesOf(const std::vector<std::uint8_t>& text) {
+  std::vector<std::string> lines(1);
+  for (std::uint8_t byte : text) {
+    if (byte == '\n')
+      lines.emplace_back();
+    else if (byte != '\r')
+      lines.back() += char(byte);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(BuiltBundle, HelpTextsLeaveLineWrappingToThePane) {
+  auto file = fw::ResourceFile::open(kAppFile);
+  ASSERT_TRUE(file) << "not a resource file: " << kAppFile;
+  for (const auto& c : assets::cache::texts) {
+    const std::vector<std::string> lines = linesOf(resource(*file, fw::rsrc::kTypeText, c.id));
+    ASSERT_GT(lines.size(), 1u) << c.name;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      const std::string& next = lines[i + 1];
+      if (line.empty() || next.empty()) continue;
+      EXPECT_TRUE(endsASentence(line) || beginsAnEntryOrHeading(next))
+          << c.name << " line " << i + 1 << " breaks a paragraph:\n  " << line << "\n  " << next;
+    }
   }
 }
 

@@ -15,17 +15,26 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "App.h"
 #include "Audio.h"
 #include "Desktop.h"
+#include "Harness.h"
+#include "MenuBar1.h"
 #include "Runtime.h"
 #include "Speech.h"
+#include "mGlobals.h"
+#include "wAbout.h"
 
 namespace {
 
@@ -571,6 +580,186 @@ TEST_F(DesktopMenuTest, ClosingAWindowWithCloseBoxClosesIt) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(otherFrame.isNull());
 }
+
+// ---------------------------------------------------------------- the program's commands
+
+namespace {
+
+// The program itself on the desktop backend, started on a fixture bundle as
+// far as its event loop; the test drives the loop.
+class Program {
+ public:
+  Program() : Program(std::nullopt) {}
+  // On the bundle in that folder, or on a fixture bundle made for the run.
+  explicit Program(std::optional<std::filesystem::path> bundleFolder) {
+    ensureQt();
+    testing_support::resetProgramState();
+    fw::DesktopOptions options;
+    options.audioDriver = "dummy";
+    backend = std::make_unique<fw::DesktopBackend>(options);
+    runtime = std::make_unique<fw::Runtime>(*backend);
+    runtime->seed(7);
+    if (bundleFolder) {
+      runtime->setApplicationFolder(*bundleFolder);
+      runtime->setApplicationResources(*bundleFolder / "TAVO QEL Memory Game.app" / "Contents" / "Resources" /
+                                       "TAVO QEL Memory Game.rsrc");
+    } else {
+      fixture = testing_support::makeBundle(dir.path());
+      runtime->setApplicationFolder(fixture.folder);
+      runtime->setApplicationResources(fixture.appResources);
+    }
+    app::_InitFileTypes();
+    app::_NewAppInstance();
+    app::_ApplicationAddMenuHandlers();
+    app::_MakeDefaultView();
+    runtime->openApplication();
+  }
+  ~Program() {
+    runtime->releaseWindows();
+    app::DropAppInstance();
+    app::ReleaseMenuBar1();
+    testing_support::resetProgramState();
+    runtime.reset();
+    backend.reset();
+  }
+
+  // Brings the window of that class to the front as the player would: the
+  // game window is there from the start, the others come from their menu
+  // commands. Returns its frame, active.
+  QWidget* bringToFront(const std::string& className) {
+    static const std::map<std::string, std::string> command = {
+        {"wAbout.wAbout", "AppleAbout"}, {"wHelp.wHelp", "HelpHelp"}, {"wPreferences.wPreferences", "ApplePreferences"}};
+    if (auto it = command.find(className); it != command.end()) runtime->chooseMenuItem(it->second);
+    fw::Window* window = runtime->findWindow(className);
+    if (!window) return nullptr;
+    QWidget* frame = backend->frameOf(*window);
+    QApplication::setActiveWindow(frame);
+    if (!QTest::qWaitForWindowActive(frame)) return nullptr;
+    return frame;
+  }
+  std::string front() const {
+    fw::Window* window = runtime->frontWindow();
+    return window ? window->className() : "";
+  }
+
+  testing_support::TempDir dir;
+  testing_support::Bundle fixture;
+  std::unique_ptr<fw::DesktopBackend> backend;
+  std::unique_ptr<fw::Runtime> runtime;
+};
+
+}  // namespace
+
+TEST(DesktopProgram, ApplicationCommandKeysWorkWhicheverWindowIsInFront) {
+  // Help and Preferences have no menu bar of their own, yet the
+  // application's commands answer their keys as they do in the game and
+  // About windows. Ctrl+? is Ctrl+Shift+/ on a US keyboard; X reports it as
+  // either key.
+  const char* const fronts[] = {"wMemoryGame.wMemoryGame", "wAbout.wAbout", "wHelp.wHelp",
+                                "wPreferences.wPreferences"};
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* shows;  // the window the command brings to the front; nullptr: it quits
+  };
+  const Press presses[] = {
+      {Qt::Key_Q, Qt::ControlModifier, nullptr},
+      {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, "wHelp.wHelp"},
+      {Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier, "wHelp.wHelp"},
+      {Qt::Key_Comma, Qt::ControlModifier, "wPreferences.wPreferences"},
+  };
+  for (const char* front : fronts) {
+    for (const Press& press : presses) {
+      // A window's own command while it is in front only keeps it there.
+      if (press.shows && std::string(press.shows) == front) continue;
+      SCOPED_TRACE(std::string(front) + ", key " + QKeySequence(press.key | press.modifiers).toString().toStdString());
+      Program program;
+      QWidget* frame = program.bringToFront(front);
+      ASSERT_NE(frame, nullptr);
+      ASSERT_EQ(program.front(), front);
+      if (std::string(front) == "wHelp.wHelp" || std::string(front) == "wPreferences.wPreferences") {
+        EXPECT_EQ(program.backend->menuBarOf(*program.runtime->frontWindow()), nullptr);
+      }
+
+      QTest::keyClick(frame, press.key, press.modifiers);
+      if (press.shows) {
+        EXPECT_EQ(program.front(), press.shows);
+        fw::Window* shown = program.runtime->findWindow(press.shows);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(program.backend->frameOf(*shown)->isVisible());
+        EXPECT_FALSE(program.runtime->quitting());
+      } else {
+        EXPECT_TRUE(program.runtime->quitting());
+      }
+    }
+  }
+}
+
+TEST(DesktopProgram, NewGameKeyIsTheGameWindowsOwn) {
+  // Ctrl+N starts a game while the game window is in front; in front of it,
+  // Help and Preferences leave the game alone.
+  const struct {
+    const char* front;
+    int round;
+  } cases[] = {{"wMemoryGame.wMemoryGame", 1}, {"wHelp.wHelp", 0}, {"wPreferences.wPreferences", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front);
+    Program program;
+    mGlobals::bRotateFinished = true;  // as once the opening has ended
+    QWidget* frame = program.bringToFront(c.front);
+    ASSERT_NE(frame, nullptr);
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(mGlobals::iRoundNumber, c.round);
+    EXPECT_EQ(program.front(), c.front);
+  }
+}
+
+#ifdef MEMGAME_BUNDLE_DIR
+TEST(DesktopProgram, AboutVersionSitsInsideItsSlotOfTheSplashPicture) {
+  // The splash picture has a pale plate for the version that the window
+  // writes over it: the text's ink must have plate on every side of it, with
+  // margins that match left to right and top to bottom.
+  const std::filesystem::path folder = MEMGAME_BUNDLE_DIR;
+  if (!std::filesystem::exists(folder / "TAVO QEL Memory Game.app")) GTEST_SKIP() << "no built bundle";
+  Program program(folder);
+  QWidget* frame = program.bringToFront("wAbout.wAbout");
+  ASSERT_NE(frame, nullptr);
+  const auto& about = static_cast<const class windows::wAbout&>(*program.runtime->frontWindow());
+  ASSERT_EQ(about.StaticText3.Text.get(), "version1.8.2");
+  const QImage image = program.backend->contentOf(about)->grab().toImage();
+
+  auto lightest = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return std::min({c.red(), c.green(), c.blue()});
+  };
+  auto isPlate = [&](int x, int y) { return lightest(x, y) >= 248; };
+  // Ink: anything clearly darker than the pale sky, inside the label's box.
+  const QRect box(about.StaticText3.Left, about.StaticText3.Top, about.StaticText3.Width, about.StaticText3.Height);
+  QRect ink;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      if (lightest(x, y) < 200) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.width(), 40) << "the version is written";
+
+  // Plate beyond each edge of the ink, counted from the ink's middle lines.
+  const QPoint mid = ink.center();
+  auto run = [&](QPoint from, QPoint step) {
+    int n = 0;
+    for (QPoint p = from; image.rect().contains(p) && isPlate(p.x(), p.y()); p += step) ++n;
+    return n;
+  };
+  const int left = run({ink.left() - 1, mid.y()}, {-1, 0});
+  const int right = run({ink.right() + 1, mid.y()}, {1, 0});
+  const int top = run({mid.x(), ink.top() - 1}, {0, -1});
+  const int bottom = run({mid.x(), ink.bottom() + 1}, {0, 1});
+  SCOPED_TRACE("margins left " + std::to_string(left) + ", right " + std::to_string(right) + ", top " +
+               std::to_string(top) + ", bottom " + std::to_string(bottom));
+  for (int margin : {left, right, top, bottom}) EXPECT_GE(margin, 2);
+  EXPECT_LE(std::abs(left - right), 3);
+  EXPECT_LE(std::abs(top - bottom), 3);
+}
+#endif
 
 // ---------------------------------------------------------------- timers and message boxes
 

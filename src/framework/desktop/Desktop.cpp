@@ -194,7 +194,12 @@ void DesktopBackend::windowBuilt(Window& window) {
   WindowView& v = *view;
   views_.push_back(std::move(view));
 
-  if (MenuBar* bar = window.MenuBar.get()) buildMenuBar(v, *bar);
+  if (MenuBar* bar = window.MenuBar.get())
+    buildMenuBar(v, *bar);
+  else if (Runtime* rt = runtime(); rt && rt->application() && rt->application()->MenuBar)
+    // A window without a menu bar of its own still answers the application's
+    // command keys: the commands belong to the application, not to a window.
+    addShortcuts(*v.frame, *rt->application()->MenuBar);
   for (Control* control : window.controls()) makeControl(v, *control);
   for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
     auto* shortcut = new QShortcut(QKeySequence(key), v.frame);
@@ -595,18 +600,36 @@ void DesktopBackend::addMenuItems(WindowView& view, QMenu& menu, MenuItem& paren
       if (Runtime* rt = runtime()) rt->chooseMenuItem(name);
     };
     QObject::connect(action, &QAction::triggered, choose);
-    // The shortcut lives apart from the action: the runtime brings the items
-    // up to date before it acts, so an item that only looks disabled right
-    // now must still hear its keys.
-    const auto keys = keysFor(item.KeyboardShortcut);
-    if (!keys.isEmpty()) {
-      auto* shortcut = new QShortcut(view.frame);
-      shortcut->setKeys(keys);
-      QObject::connect(shortcut, &QShortcut::activated, choose);
-      QObject::connect(shortcut, &QShortcut::activatedAmbiguously, choose);
-      shortcuts_[&item].emplace_back(shortcut);
-    }
+    addShortcut(*view.frame, item);
   }
+}
+
+void DesktopBackend::addShortcuts(QWidget& frame, MenuItem& parent) {
+  for (const auto& child : parent.children()) {
+    if (child->children().empty())
+      addShortcut(frame, *child);
+    else
+      addShortcuts(frame, *child);
+  }
+}
+
+void DesktopBackend::addShortcut(QWidget& frame, MenuItem& item) {
+  // The shortcut lives apart from any action: the runtime brings the items
+  // up to date before it acts, so an item that only looks disabled right
+  // now must still hear its keys. Each window holds its own copy, live only
+  // while that window is active, so two windows never claim the same key at
+  // once.
+  const auto keys = keysFor(item.KeyboardShortcut);
+  if (keys.isEmpty()) return;
+  auto* shortcut = new QShortcut(&frame);
+  shortcut->setContext(Qt::WindowShortcut);
+  shortcut->setKeys(keys);
+  auto choose = [this, name = item.Name] {
+    if (Runtime* rt = runtime()) rt->chooseMenuItem(name);
+  };
+  QObject::connect(shortcut, &QShortcut::activated, choose);
+  QObject::connect(shortcut, &QShortcut::activatedAmbiguously, choose);
+  shortcuts_[&item].emplace_back(shortcut);
 }
 
 void DesktopBackend::menuChanged(MenuItem& item, Prop which) {

@@ -103,6 +103,9 @@ class DesktopBackend : public Backend, private desktop::ViewHost {
   void showFrame(WindowView& view);
   void buildMenuBar(WindowView& view, MenuBar& bar);
   void addMenuItems(WindowView& view, QMenu& menu, MenuItem& parent);
+  // The keys of every item below parent, answered while frame is active.
+  void addShortcuts(QWidget& frame, MenuItem& parent);
+  void addShortcut(QWidget& frame, MenuItem& item);
   void applyMenuItem(MenuItem& item);
   void pressReturn(Window& window);
   bool releaseFilter(QObject* watched, QEvent* event);
