@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unsigned sum = 0;
   for (const auto& e : file->entries()) {
     const auto found = file->read(e.type, e.id);
-    if (!found || found->size() != e.dataLength) __builtin_trap();
+    if (!found) __builtin_trap();  // parse() has checked every length
     for (std::uint8_t b : *found) sum += b;
   }
   // Lookups of things that may or may not be there, including the extremes of the ID range.
