@@ -5,3 +5,10 @@ if(MEMGAME_DESKTOP AND MEMGAME_ASSETS AND TARGET memgame)
                    ${CMAKE_CURRENT_BINARY_DIR}/e2e)
   set_tests_properties(end_to_end_xvfb PROPERTIES TIMEOUT 120)
 endif()
+# The built game without a display, and with its application resources missing or damaged.
+if(MEMGAME_DESKTOP AND MEMGAME_ASSETS AND TARGET memgame)
+  add_test(NAME start_faults
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/run_start_faults.sh $<TARGET_FILE:memgame>
+                   ${CMAKE_CURRENT_BINARY_DIR}/start_faults)
+  set_tests_properties(start_faults PROPERTIES TIMEOUT 120)
+endif()
