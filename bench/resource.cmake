@@ -4,3 +4,5 @@ if(NOT TARGET benchmark::benchmark)
 endif()
 add_executable(resource_bench ${CMAKE_CURRENT_LIST_DIR}/resource_bench.cpp)
 target_link_libraries(resource_bench PRIVATE fw_core resource_writer benchmark::benchmark)
+# The fixture files are shared with the tests.
+target_include_directories(resource_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <random>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ResourceFile.h"
+#include "ResourceFixtures.h"
 #include "ResourceLayout.h"
 #include "ResourceWriter.h"
 
@@ -21,18 +21,7 @@ constexpr std::int16_t kFirstPicture = 128;
 constexpr int kPictures = 117;
 constexpr std::size_t kPictureSize = 20 * 1024;
 
-std::vector<tools::ResourceEntry> pictureEntries() {
-  std::mt19937 rng(12345);  // fixed seed: the same file every run
-  std::vector<tools::ResourceEntry> entries;
-  for (int i = 0; i < kPictures; ++i) {
-    std::vector<std::uint8_t> data(kPictureSize);
-    for (auto& b : data) b = std::uint8_t(rng());
-    entries.push_back({fw::rsrc::kTypePicture, std::int16_t(kFirstPicture + i), "", 0, std::move(data)});
-  }
-  const std::string words = "cat\ndog\nsun\nhat\n";
-  entries.push_back({fw::rsrc::kTypeText, 128, "", 0, std::vector<std::uint8_t>(words.begin(), words.end())});
-  return entries;
-}
+std::vector<tools::ResourceEntry> pictureEntries() { return testing_support::cardFileEntries(kPictureSize); }
 
 // The fixture file on disk, written once and removed at exit.
 struct Fixture {
@@ -57,8 +46,8 @@ void BM_OpenFile(benchmark::State& state) {
     if (!file) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(file);
   }
-  // No bytes/second here: open() reads only the header, the map and the
-  // length words, so such a figure would mean nothing.
+  // No bytes/second here: open() reads only the header and the map, so such
+  // a figure would mean nothing.
 }
 BENCHMARK(BM_OpenFile)->Unit(benchmark::kMicrosecond);
 
@@ -79,6 +68,26 @@ void BM_ParseInMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseInMemory)->Unit(benchmark::kMicrosecond);
+
+// A 65 KB file whose 4,094 types all point at one shared list of 2,729
+// references: refused, and the time to find that out.
+void BM_OpenSharedReferenceLists(benchmark::State& state) {
+  const auto bytes = testing_support::sharedReferenceListFile(4094, 2729);
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("resource_bench_shared_" + std::to_string(::getpid()) + ".rsrc");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  for (auto _ : state) {
+    auto file = fw::ResourceFile::open(path);
+    if (file) state.SkipWithError("the file was accepted");
+    benchmark::DoNotOptimize(file);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+BENCHMARK(BM_OpenSharedReferenceLists)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAndReadOnePicture(benchmark::State& state) {
   const auto& path = fixture().path;

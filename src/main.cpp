@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "App.h"
 #include "Desktop.h"
+#include "Display.h"
 #include "Runtime.h"
 
 namespace {
@@ -65,6 +67,11 @@ class FirstPaintReporter : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a display the toolkit would abort with a signal and its own lines.
+  if (const std::string problem = fw::displayProblem(); !problem.empty()) {
+    std::fprintf(stderr, "memgame: %s\n", problem.c_str());
+    return 1;
+  }
   const Location location = locate(executablePath(argc > 0 ? argv[0] : "memgame"));
 
   QApplication qapp(argc, argv);

@@ -1,3 +1,3 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
-target_sources(memgame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp)
+target_sources(memgame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp ${CMAKE_CURRENT_LIST_DIR}/display_test.cpp)
 target_link_libraries(memgame_tests PRIVATE fw_desktop Qt6::Test)

@@ -19,8 +19,16 @@ if(MEMGAME_FUZZ)
   target_compile_options(resource_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(resource_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 
+  # The seeds, made by the resource writer when the tests run: a card-shaped
+  # file of about 50 KB. Inputs may grow to 128 KB so that the fuzzer reaches
+  # maps as large as the layout's 16-bit offsets allow.
+  add_executable(resource_fuzz_seeds ${CMAKE_CURRENT_LIST_DIR}/fuzz/make_seeds.cpp)
+  target_include_directories(resource_fuzz_seeds PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+  target_link_libraries(resource_fuzz_seeds PRIVATE resource_writer)
   set(RESOURCE_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/resource_fuzz_corpus)
-  file(MAKE_DIRECTORY ${RESOURCE_FUZZ_CORPUS})
+  add_test(NAME resource_fuzz_seeds COMMAND resource_fuzz_seeds ${RESOURCE_FUZZ_CORPUS})
+  set_tests_properties(resource_fuzz_seeds PROPERTIES FIXTURES_SETUP resource_fuzz_corpus)
   add_test(NAME resource_fuzz_smoke
-           COMMAND resource_fuzz -max_total_time=10 ${RESOURCE_FUZZ_CORPUS})
+           COMMAND resource_fuzz -max_len=131072 -max_total_time=10 ${RESOURCE_FUZZ_CORPUS})
+  set_tests_properties(resource_fuzz_smoke PROPERTIES FIXTURES_REQUIRED resource_fuzz_corpus)
 endif()

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ResourceFile.h"
+#include "ResourceFixtures.h"
 #include "ResourceLayout.h"
 #include "ResourceWriter.h"
 
@@ -162,14 +163,71 @@ TEST(ResourceFile, AFileCutShortAfterOpeningLosesOnlyWhatIsGone) {
   tools::writeResourceFileTo(dir / "a.rsrc", sampleEntries());
   auto file = ResourceFile::open(dir / "a.rsrc");
   ASSERT_TRUE(file);
-  // Another program empties the file while it is open: reads come up short
-  // and the resources count as missing, without any crash.
-  std::filesystem::resize_file(dir / "a.rsrc", 0);
+  // Another program cuts the file in the middle of its data area while it is
+  // open: what lies before the cut is still read, what lay after it comes up
+  // short and counts as missing, without any crash.
+  const Bytes written = tools::writeResourceFile(sampleEntries());
+  const Layout l = layoutOf(written);
+  // The blocks lie in type, then ID order; the 300-byte picture 32767 is
+  // followed by 20 bytes of blocks of the other types. Cut inside it.
+  const std::uint64_t cut = l.dataOffset + l.dataLength - 100;
+  std::filesystem::resize_file(dir / "a.rsrc", cut);
   for (const auto& e : file->entries()) {
-    if (e.dataLength > 0) {
-      EXPECT_EQ(file->read(e.type, e.id), std::nullopt) << e.id;
+    EXPECT_EQ(file->read(e.type, e.id).has_value(), e.block < cut && e.id != 32767) << e.id;
+  }
+  // Emptied: nothing is left, not even the empty resource's length word.
+  std::filesystem::resize_file(dir / "a.rsrc", 0);
+  for (const auto& e : file->entries()) EXPECT_EQ(file->read(e.type, e.id), std::nullopt) << e.id;
+}
+
+TEST(ResourceFile, OpenChecksEachLengthWhenItsResourceIsRead) {
+  // A length word that runs past the data area: parse() has every byte and
+  // refuses the file; an opened file loses only that resource.
+  Bytes damaged = tools::writeResourceFile(sampleEntries());
+  const Layout l = layoutOf(damaged);
+  const std::size_t block = l.dataOffset + (getU32(damaged, l.firstRefList() + 4) & 0xFFFFFF);
+  const std::int16_t victimId = std::int16_t(getU16(damaged, l.firstRefList()));
+  setU32(damaged, block, 0xFFFFFFF0u);
+  EXPECT_FALSE(ResourceFile::parse(damaged));
+
+  TempDir dir;
+  {
+    std::ofstream out(dir / "a.rsrc", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+  }
+  auto file = ResourceFile::open(dir / "a.rsrc");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->count(), sampleEntries().size());
+  for (const auto& e : sampleEntries()) {
+    const auto data = file->read(e.type, e.id);
+    if (e.type == fw::rsrc::kTypePicture && e.id == victimId) {
+      EXPECT_EQ(data, std::nullopt);
+    } else {
+      ASSERT_TRUE(data) << e.id;
+      EXPECT_EQ(*data, e.data) << e.id;
     }
   }
+}
+
+TEST(ResourceFileDamage, ReferenceListsSharedBetweenTypesAreRefused) {
+  // One type with its 2,729 references is a sound file; 4,094 types that all
+  // point at that one list would make 11 million resources out of 65 KB.
+  const Bytes alone = testing_support::sharedReferenceListFile(1, 2729);
+  auto single = ResourceFile::parse(alone);
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->count(), 2729u);
+
+  const Bytes amplifying = testing_support::sharedReferenceListFile(4094, 2729);
+  EXPECT_LT(amplifying.size(), 65600u);
+  EXPECT_FALSE(ResourceFile::parse(amplifying));
+  EXPECT_FALSE(ResourceFile::parse(testing_support::sharedReferenceListFile(2, 1)));
+
+  TempDir dir;
+  {
+    std::ofstream out(dir / "amplifying.rsrc", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(amplifying.data()), std::streamsize(amplifying.size()));
+  }
+  EXPECT_FALSE(ResourceFile::open(dir / "amplifying.rsrc"));
 }
 
 TEST(ResourceFile, OpenReadsWrittenFileAndRefusesMissingOrHugeFiles) {
@@ -289,6 +347,20 @@ TEST(ResourceFileDamage, InconsistentFieldsAreRefused) {
          }
          b[l.nameList + lastName] = 255;
        }},
+      // The sample's types in the file: PICT (three resources), TEXT (one), "snd " (two).
+      {"two types sharing one reference list", [&](Bytes& b) {
+         setU16(b, l.typeList + 2 + 8 + 6, getU16(b, l.typeList + 2 + 6));
+         setU16(b, l.typeList + 2 + 8 + 4, getU16(b, l.typeList + 2 + 4));
+       }},
+      {"a reference list inside another's", [&](Bytes& b) {
+         setU16(b, l.typeList + 2 + 8 + 6, std::uint16_t(getU16(b, l.typeList + 2 + 6) + fw::rsrc::kRefEntrySize));
+       }},
+      {"reference lists overlapping by part of an entry", [&](Bytes& b) {
+         setU16(b, l.typeList + 2 + 8 + 6, std::uint16_t(getU16(b, l.typeList + 2 + 8 + 6) - 6));
+       }},
+      {"reference list running into the name list", [&](Bytes& b) {
+         setU16(b, l.typeList + 2 + 16 + 4, std::uint16_t(getU16(b, l.typeList + 2 + 16 + 4) + 1));
+       }},
       {"duplicate id within a type", [&](Bytes& b) {
          // The first type (PICT) has three resources: give the second the first one's ID.
          const std::size_t r = l.firstRefList();
@@ -310,14 +382,14 @@ TEST(ResourceFileDamage, FlippedBytesNeverCrash) {
     for (std::uint8_t mask : {0x01, 0x80, 0xFF}) {
       Bytes damaged = valid;
       damaged[at] ^= mask;
-      auto file = ResourceFile::parse(std::move(damaged));
+      auto file = ResourceFile::parse(damaged);
       if (!file) continue;
       ++accepted;
       // Whatever was accepted must be fully readable (the sanitizers check the reads).
       for (const auto& e : file->entries()) {
         const auto data = file->read(e.type, e.id);
         ASSERT_TRUE(data.has_value());
-        ASSERT_EQ(data->size(), e.dataLength);
+        ASSERT_EQ(data->size(), getU32(damaged, e.block));
         volatile unsigned sum = 0;
         for (std::uint8_t byte : *data) sum = sum + byte;
       }

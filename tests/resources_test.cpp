@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,8 +161,7 @@ TEST_F(Accessors, TextIsReadAtMostOnceEvenWhenMissing) {
 }
 
 TEST(AccessorsWithoutResources, EveryAccessorGivesNothingWithoutFailing) {
-  const auto check = [](Harness& h, const char* what) {
-    SCOPED_TRACE(what);
+  const auto check = [](Harness& h) {
     for (const auto& row : kSounds) EXPECT_FALSE(row.get()) << row.name;
     for (const auto& row : kPictures) EXPECT_FALSE(row.get()) << row.name;
     for (const auto& row : kTexts) EXPECT_EQ(row.get(), "") << row.name;
@@ -170,21 +170,37 @@ TEST(AccessorsWithoutResources, EveryAccessorGivesNothingWithoutFailing) {
     EXPECT_TRUE(h.backend.exceptions.empty());
   };
   {
-    Harness h;  // no application resource file set at all
-    check(h, "none set");
+    Harness h;  // no application resource file set at all: nothing to name
+    check(h);
+    EXPECT_TRUE(h.backend.reports.empty());
   }
-  {
+  // A file that is set but unusable: the game plays on as without one, and
+  // one line, naming the file, tells the person who started it why.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"file absent", [](const fs::path&) {}},
+      {"not a resource file", [](const fs::path& p) { std::ofstream(p) << "not resources"; }},
+      {"cut short",
+       [](const fs::path& p) {
+         writeAppResources(p, {{fw::rsrc::kTypeSound, 168, "", 0, bytesOf("wav")}});
+         fs::resize_file(p, fs::file_size(p) - 1);
+       }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     Harness h;
-    h.runtime.setApplicationResources(dir.path() / "absent.rsrc");
-    check(h, "file absent");
-  }
-  {
-    TempDir dir;
-    Harness h;
-    std::ofstream(dir.path() / "junk.rsrc") << "not resources";
-    h.runtime.setApplicationResources(dir.path() / "junk.rsrc");
-    check(h, "not a resource file");
+    const fs::path file = dir.path() / "Game.rsrc";
+    c.make(file);
+    h.runtime.setApplicationResources(file);
+    check(h);
+    ASSERT_EQ(h.backend.reports.size(), 1u) << "once, however many accessors ask";
+    EXPECT_EQ(h.backend.reports[0], "the application's resource file \"" + file.string() +
+                                        "\" is missing or damaged; playing without its sounds, pictures and help texts");
   }
   {
     // Once the file turns up, sounds and pictures are found; texts were read.
@@ -197,6 +213,7 @@ TEST(AccessorsWithoutResources, EveryAccessorGivesNothingWithoutFailing) {
     h.runtime.setApplicationResources(bundle.appResources);
     EXPECT_TRUE(assets::Block2());
     EXPECT_TRUE(assets::GameOver2());
+    EXPECT_EQ(h.backend.reports.size(), 1u) << "the good file is not reported";
   }
 }
 

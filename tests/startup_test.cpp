@@ -53,6 +53,7 @@ TEST(StartUp, GoodBundlePassesEveryCheckAndSetsTheStartValues) {
 
   EXPECT_TRUE(h.backend.messages.empty());
   EXPECT_TRUE(h.backend.exceptions.empty());
+  EXPECT_TRUE(h.backend.reports.empty()) << "the application's resources were found";
   EXPECT_TRUE(h.backend.loopRan());
   EXPECT_EQ(mGlobals::sAppFont, "Geneva");
   EXPECT_EQ(mGlobals::sTheFont, "Geneva");

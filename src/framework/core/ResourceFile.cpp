@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include <fcntl.h>
@@ -34,36 +33,32 @@ bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
-// Validates the whole file and builds the sorted index, or returns nullopt.
-// Reads n bytes at an offset of the file being checked; false when they are not all there.
-using ReadAt = std::function<bool(std::uint64_t offset, std::uint8_t* out, std::size_t n)>;
+struct Header {
+  std::uint32_t dataOffset, mapOffset, dataLength, mapLength;
+};
 
-// Validates the whole file and builds the sorted index, or returns nullopt.
-std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::uint64_t size, const ReadAt& readAt) {
+// The file header: both areas lie after it, inside the file, and do not overlap.
+std::optional<Header> checkHeader(const std::uint8_t* bytes, std::uint64_t size) {
   using namespace rsrc;
-  if (size < kHeaderSize) return std::nullopt;
-  std::uint8_t header[kHeaderSize];
-  if (!readAt(0, header, kHeaderSize)) return std::nullopt;
-
-  const std::uint32_t dataOffset = readU32(header + 0);
-  const std::uint32_t mapOffset = readU32(header + 4);
-  const std::uint32_t dataLength = readU32(header + 8);
-  const std::uint32_t mapLength = readU32(header + 12);
-
-  // Both areas lie after the header, inside the file, and do not overlap.
-  if (dataOffset < kHeaderSize || mapOffset < kHeaderSize) return std::nullopt;
-  if (!fits(dataOffset, dataLength, size) || !fits(mapOffset, mapLength, size)) return std::nullopt;
-  if (dataLength != 0 && std::uint64_t(mapOffset) < std::uint64_t(dataOffset) + dataLength &&
-      std::uint64_t(dataOffset) < std::uint64_t(mapOffset) + mapLength) {
+  const Header h{readU32(bytes + 0), readU32(bytes + 4), readU32(bytes + 8), readU32(bytes + 12)};
+  if (h.dataOffset < kHeaderSize || h.mapOffset < kHeaderSize) return std::nullopt;
+  if (!fits(h.dataOffset, h.dataLength, size) || !fits(h.mapOffset, h.mapLength, size)) return std::nullopt;
+  if (h.dataLength != 0 && std::uint64_t(h.mapOffset) < std::uint64_t(h.dataOffset) + h.dataLength &&
+      std::uint64_t(h.dataOffset) < std::uint64_t(h.mapOffset) + h.mapLength) {
     return std::nullopt;
   }
+  if (h.mapLength < kMapHeaderSize) return std::nullopt;
+  return h;
+}
 
-  // Map header. The map is read whole: it lies inside the file, so its size
-  // is bounded by the file's.
-  if (mapLength < kMapHeaderSize) return std::nullopt;
-  std::vector<std::uint8_t> mapBytes(mapLength);
-  if (!readAt(mapOffset, mapBytes.data(), mapLength)) return std::nullopt;
-  const std::uint8_t* map = mapBytes.data();
+// Checks the map (h.mapLength bytes at `map`) and builds the sorted index, or
+// returns nullopt. Every reference takes its own 12 bytes of the reference
+// area: lists of different types may neither overlap nor leave it. So the
+// index can never hold more entries than the map has room for, and the work
+// here is bounded by the map's size whatever its bytes say.
+std::optional<std::vector<ResourceFile::Entry>> indexMap(const Header& h, const std::uint8_t* map) {
+  using namespace rsrc;
+  const std::uint32_t mapLength = h.mapLength;
   const std::uint32_t typeListOffset = readU16(map + 24);
   const std::uint32_t nameListOffset = readU16(map + 26);
   if (typeListOffset < kMapHeaderSize || !fits(typeListOffset, 2, mapLength)) return std::nullopt;
@@ -76,16 +71,22 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::uint64_t size, c
   const std::uint64_t typeListEnd = std::uint64_t(typeListOffset) + 2 + std::uint64_t(typeCount) * kTypeEntrySize;
   if (typeListEnd > mapLength) return std::nullopt;
 
-  // First pass: check every reference list and count the resources, so the
-  // index is allocated once and its size is bounded by the map's size.
+  // The reference area lies between the end of the type list and the name
+  // list. First pass: each type's list must lie inside it and claim bytes
+  // that no other list has claimed.
+  const std::uint64_t refAreaSize = nameListOffset > typeListEnd ? nameListOffset - typeListEnd : 0;
+  std::vector<std::uint8_t> claimed(static_cast<std::size_t>(refAreaSize), 0);
   std::uint64_t total = 0;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
     const std::uint8_t* entry = typeList + 2 + t * kTypeEntrySize;
     const std::uint64_t refCount = std::uint64_t(readU16(entry + 4)) + 1;
     const std::uint64_t refStart = std::uint64_t(typeListOffset) + readU16(entry + 6);
-    // Reference lists sit after the type list and before the name list.
-    if (refStart < typeListEnd) return std::nullopt;
-    if (refStart + refCount * kRefEntrySize > nameListOffset) return std::nullopt;
+    const std::uint64_t refBytes = refCount * kRefEntrySize;
+    if (refStart < typeListEnd || refStart + refBytes > nameListOffset) return std::nullopt;
+    const auto first = claimed.begin() + std::ptrdiff_t(refStart - typeListEnd);
+    const auto last = first + std::ptrdiff_t(refBytes);
+    if (std::find(first, last, std::uint8_t(1)) != last) return std::nullopt;  // shared with another type
+    std::fill(first, last, std::uint8_t(1));
     total += refCount;
   }
 
@@ -106,14 +107,10 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::uint64_t size, c
         if (nameAt >= mapLength) return std::nullopt;
         if (!fits(nameAt + 1, map[nameAt], mapLength)) return std::nullopt;
       }
-
-      if (!fits(blockOffset, 4, dataLength)) return std::nullopt;
-      std::uint8_t lengthWord[4];
-      if (!readAt(std::uint64_t(dataOffset) + blockOffset, lengthWord, 4)) return std::nullopt;
-      const std::uint32_t length = readU32(lengthWord);
-      if (!fits(std::uint64_t(blockOffset) + 4, length, dataLength)) return std::nullopt;
-
-      index.push_back({type, id, dataOffset + blockOffset + 4, length});
+      // The block's length word must lie in the data area; the length itself
+      // is checked when the data is read.
+      if (!fits(blockOffset, 4, h.dataLength)) return std::nullopt;
+      index.push_back({type, id, std::uint64_t(h.dataOffset) + blockOffset});
     }
   }
 
@@ -126,6 +123,14 @@ std::optional<std::vector<ResourceFile::Entry>> buildIndex(std::uint64_t size, c
   });
   if (dup != index.end()) return std::nullopt;
   return index;
+}
+
+// The length of a block whose length word is `lengthWord`, when its data
+// lies inside the data area (which ends at dataEnd); nullopt otherwise.
+std::optional<std::uint32_t> blockLength(std::uint64_t block, const std::uint8_t* lengthWord, std::uint64_t dataEnd) {
+  const std::uint32_t length = readU32(lengthWord);
+  if (!fits(block + 4, length, dataEnd)) return std::nullopt;
+  return length;
 }
 
 bool readFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
@@ -143,44 +148,57 @@ bool readFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
 }  // namespace
 
 std::optional<ResourceFile> ResourceFile::parse(std::vector<std::uint8_t> bytes) {
-  const ReadAt fromMemory = [&bytes](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
-    if (!fits(offset, n, bytes.size())) return false;
-    std::copy_n(bytes.begin() + std::ptrdiff_t(offset), n, out);
-    return true;
-  };
-  auto index = buildIndex(bytes.size(), fromMemory);
+  if (bytes.size() < rsrc::kHeaderSize) return std::nullopt;
+  const auto header = checkHeader(bytes.data(), bytes.size());
+  if (!header) return std::nullopt;
+  auto index = indexMap(*header, bytes.data() + header->mapOffset);
   if (!index) return std::nullopt;
-  return ResourceFile(std::move(bytes), -1, std::move(*index));
+  // The bytes are all here, so every block's length is checked now and a
+  // parsed file is refused as a whole when one does not fit.
+  const std::uint64_t dataEnd = std::uint64_t(header->dataOffset) + header->dataLength;
+  for (const Entry& e : *index) {
+    if (!blockLength(e.block, bytes.data() + std::ptrdiff_t(e.block), dataEnd)) return std::nullopt;
+  }
+  return ResourceFile(std::move(bytes), -1, dataEnd, std::move(*index));
 }
 
 std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-                      std::uintmax_t(st.st_size) <= kMaxFileSize;
+  // The same few system calls whatever the file holds: its size, one read
+  // for the header and one for the map.
   std::optional<std::vector<Entry>> index;
-  if (usable) {
-    const ReadAt fromFile = [fd](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
-      return readFully(fd, offset, out, n);
-    };
-    index = buildIndex(std::uint64_t(st.st_size), fromFile);
+  std::optional<Header> header;
+  struct stat st {};
+  std::uint8_t headerBytes[rsrc::kHeaderSize];
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      std::uintmax_t(st.st_size) <= kMaxFileSize && std::uint64_t(st.st_size) >= rsrc::kHeaderSize &&
+      readFully(fd, 0, headerBytes, sizeof headerBytes)) {
+    header = checkHeader(headerBytes, std::uint64_t(st.st_size));
+  }
+  if (header) {
+    std::vector<std::uint8_t> map(header->mapLength);
+    if (readFully(fd, header->mapOffset, map.data(), map.size())) index = indexMap(*header, map.data());
   }
   if (!index) {
     ::close(fd);
     return std::nullopt;
   }
-  return ResourceFile({}, fd, std::move(*index));
+  return ResourceFile({}, fd, std::uint64_t(header->dataOffset) + header->dataLength, std::move(*index));
 }
 
 ResourceFile::ResourceFile(ResourceFile&& other) noexcept
-    : owned_(std::move(other.owned_)), fd_(std::exchange(other.fd_, -1)), index_(std::move(other.index_)) {}
+    : owned_(std::move(other.owned_)),
+      fd_(std::exchange(other.fd_, -1)),
+      dataEnd_(other.dataEnd_),
+      index_(std::move(other.index_)) {}
 
 ResourceFile& ResourceFile::operator=(ResourceFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     owned_ = std::move(other.owned_);
     fd_ = std::exchange(other.fd_, -1);
+    dataEnd_ = other.dataEnd_;
     index_ = std::move(other.index_);
   }
   return *this;
@@ -196,12 +214,20 @@ std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, 
                                      return e.type != key.first ? e.type < key.first : e.id < key.second;
                                    });
   if (it == index_.end() || it->type != type || it->id != id) return std::nullopt;
-  std::vector<std::uint8_t> data(it->dataLength);
-  if (fd_ >= 0) {
-    if (!readFully(fd_, it->dataStart, data.data(), data.size())) return std::nullopt;
-  } else {
-    std::copy_n(owned_.begin() + std::ptrdiff_t(it->dataStart), data.size(), data.begin());
+  if (fd_ < 0) {
+    // Checked by parse().
+    const std::uint8_t* block = owned_.data() + std::ptrdiff_t(it->block);
+    return std::vector<std::uint8_t>(block + 4, block + 4 + readU32(block));
   }
+  // An opened file: the length word is read and checked now. A length that
+  // does not fit the data area, or a file that has become shorter since it
+  // was opened, makes only this resource missing.
+  std::uint8_t lengthWord[4];
+  if (!readFully(fd_, it->block, lengthWord, sizeof lengthWord)) return std::nullopt;
+  const auto length = blockLength(it->block, lengthWord, dataEnd_);
+  if (!length) return std::nullopt;
+  std::vector<std::uint8_t> data(*length);
+  if (!readFully(fd_, it->block + 4, data.data(), data.size())) return std::nullopt;
   return data;
 }
 

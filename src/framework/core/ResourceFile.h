@@ -1,15 +1,19 @@
 // Read-only access to a resource file (layout in ResourceLayout.h).
 //
-// The whole file is checked once, when it is opened or parsed: every offset
-// and length is tested against the bytes that are really there, so a damaged
-// or hostile file is refused as a whole instead of yielding some of its
-// resources. After that, lookups are a binary search in a small sorted index.
+// The header and the map are checked once, when the file is opened or parsed:
+// every offset is tested against the bytes that are really there, and every
+// reference must take its own room in the map, so a damaged or hostile file is
+// refused as a whole instead of yielding some of its resources, and the work
+// done for a file never grows faster than its size. After that, lookups are a
+// binary search in a small sorted index.
 //
-// open() reads only the header, the map and each resource's length word, and
-// keeps the file open; a resource's data is read when it is asked for. The
-// file is never mapped into memory: a mapped file that another program
-// truncates would bring the game down on the next access, whereas a read
-// that comes up short only makes that one resource missing.
+// open() reads only the header and the map, and keeps the file open; a
+// resource's length and data are read, and its length checked against the
+// data area, when it is asked for. The file is never mapped into memory: a
+// mapped file that another program truncates would bring the game down on the
+// next access, whereas a read that comes up short only makes that one
+// resource missing. parse() has all the bytes at hand and checks every
+// resource's length at once.
 #pragma once
 
 #include <cstddef>
@@ -49,18 +53,18 @@ class ResourceFile {
   struct Entry {
     std::uint32_t type;
     std::int16_t id;
-    std::uint32_t dataStart;  // absolute offset of the first data byte in the file
-    std::uint32_t dataLength;
+    std::uint64_t block;  // absolute offset of the resource's length word in the file
   };
   // All resources, sorted by type then ID.
   std::span<const Entry> entries() const { return index_; }
 
  private:
-  ResourceFile(std::vector<std::uint8_t> owned, int fd, std::vector<Entry> index)
-      : owned_(std::move(owned)), fd_(fd), index_(std::move(index)) {}
+  ResourceFile(std::vector<std::uint8_t> owned, int fd, std::uint64_t dataEnd, std::vector<Entry> index)
+      : owned_(std::move(owned)), fd_(fd), dataEnd_(dataEnd), index_(std::move(index)) {}
 
   std::vector<std::uint8_t> owned_;  // the bytes, for a parsed file
   int fd_ = -1;                      // the open file, for an opened one
+  std::uint64_t dataEnd_ = 0;        // where the data area ends: no resource reaches past it
   std::vector<Entry> index_;
 };
 

@@ -13,7 +13,9 @@
 //     type list:         u16 (number of types - 1), then per type:
 //                        u32 type code, u16 (number of resources - 1),
 //                        u16 offset from type-list start to its reference list
-//     reference list:    per resource (12 bytes): i16 id, u16 name offset (0xFFFF: none),
+//     reference lists:   one per type, between the type list and the name list, each
+//                        in bytes of its own (lists of two types never overlap);
+//                        per resource (12 bytes): i16 id, u16 name offset (0xFFFF: none),
 //                        u8 attributes, u24 data offset from the data area start,
 //                        u32 reserved (handle)
 //     name list:         per name: u8 length, then the bytes

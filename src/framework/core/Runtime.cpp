@@ -1,5 +1,7 @@
 #include "Runtime.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -27,6 +29,8 @@ Runtime::~Runtime() {
   appResources_.reset();
   g_current = nullptr;
 }
+
+void Backend::report(const std::string& line) { std::fprintf(stderr, "memgame: %s\n", line.c_str()); }
 
 Runtime& Runtime::current() {
   if (!g_current) throw std::logic_error("the framework runtime is not running");
@@ -408,7 +412,13 @@ double Runtime::rnd() { return double(rndGen_() >> 11) * 0x1.0p-53; }
 std::shared_ptr<ResourceFork> Runtime::applicationResourceFork() {
   if (!appResourcesTried_) {
     appResourcesTried_ = true;
-    if (!appResourcesPath_.empty()) appResources_ = FolderItem(appResourcesPath_).OpenResourceFork();
+    if (!appResourcesPath_.empty()) {
+      appResources_ = FolderItem(appResourcesPath_).OpenResourceFork();
+      if (!appResources_) {
+        backend_.report("the application's resource file \"" + appResourcesPath_.string() +
+                        "\" is missing or damaged; playing without its sounds, pictures and help texts");
+      }
+    }
     if (appResources_) appResources_->keepOpen();
   }
   return appResources_;

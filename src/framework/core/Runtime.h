@@ -79,6 +79,10 @@ class Backend {
   virtual void showURL(const std::string& url) = 0;
   // An exception escaped a handler.
   virtual void unhandledException(const std::string& what) = 0;
+  // Something the game plays on without, but whose cause the person who
+  // started it should learn (a file of the program missing or damaged): one
+  // line, written on stderr unless the backend keeps it elsewhere.
+  virtual void report(const std::string& line);
 };
 
 // Raised for an operation on nil, as the system's code expects of its platform.
@@ -185,7 +189,8 @@ class Runtime {
   std::uint64_t nextSeed();
   double rnd();
   // The application's own resources, opened on first use and never closed;
-  // nil when there are none.
+  // nil when there are none. A file that is set but cannot be opened as a
+  // whole, consistent resource file is reported once, naming it.
   std::shared_ptr<ResourceFork> applicationResourceFork();
   // How many resource forks the program has open now; the application's own
   // resources, open for the whole run, do not count.

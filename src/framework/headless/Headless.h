@@ -54,6 +54,7 @@ class HeadlessBackend : public Backend {
   void speak(const std::string& text, bool interrupt) override { spoken.push_back({text, interrupt, clock_}); }
   void showURL(const std::string& url) override { urls.push_back(url); }
   void unhandledException(const std::string& what) override { exceptions.push_back(what); }
+  void report(const std::string& line) override { reports.push_back(line); }
 
   // ---- driving
   // What runLoop does while the loop "runs"; without one it returns at once.
@@ -86,6 +87,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> urls;
   std::vector<CursorEvent> cursors;
   std::vector<std::string> exceptions;
+  std::vector<std::string> reports;  // lines the desktop would write on stderr
   std::vector<std::string> refreshed;  // "window.control" of each Refresh
   std::vector<std::string> windowsShown;  // class names, in order
   bool loopRan() const { return loopRan_; }
