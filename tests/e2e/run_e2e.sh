@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # End-to-end: starts the built game from its bundle in a real X server (Xvfb),
 # waits for its window, checks the content size and a screenshot's pixels,
-# plays the opening, starts a game with the New Game button, and checks that
-# sound really came out (SDL's disk audio driver writes what it plays).
-# Usage: run_e2e.sh <path to the memgame executable inside the bundle> <work folder>
+# plays the opening, starts a game with the New Game button, checks that
+# sound really came out (SDL's disk audio driver writes what it plays), then
+# plays spoken turns into round 3 and ends the game with a wrong answer, and
+# measures the captured sound (audio_check.py): speech above the effects, the
+# words clear of the press sound, nothing at full scale.
+# Usage: run_e2e.sh <path to the memgame executable inside the bundle> <work folder> <folder of the built sounds>
 set -euo pipefail
 exe=$1
 work=$2
+sounds=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work"
 
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
@@ -27,6 +32,8 @@ xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$work/audio.raw"
 export QT_QPA_PLATFORM=xcb
+# Every sound and speech start with its frame in the output, and the spoken texts.
+export MEMGAME_TRACE_AUDIO=1
 "$exe" >"$work/game.out" 2>"$work/game.err" &
 game=$!
 
@@ -92,6 +99,63 @@ loud=$(od -An -v -t d2 -w2 "$work/audio.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if 
 echo "e2e: $loud loud samples in $(stat -c %s "$work/audio.raw") bytes of audio"
 (( loud > 1000 )) || fail "the audio is silent"
 
+# ---- A spoken game. The trace says what is spoken and when each sound starts.
+lines() { grep -c -- "$1" "$work/game.err" || true; }
+wait_lines() {  # wait_lines PATTERN COUNT SECONDS
+  for _ in $(seq $(( $3 * 10 ))); do
+    (( $(lines "$1") >= $2 )) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+click() { xdotool mousemove --window "$win" "$1" $(( $2 + menubar )) click 1; }
+listen_x=(0 339 703 339 703); listen_y=(0 44 44 413 413)  # the Listen buttons
+card_x=(0 428 792 428 792); card_y=(0 150 150 519 519)    # the pictures, below those buttons
+declare -A slot_of
+# Each Listen button speaks its card's word: the word -> slot table of this round.
+learn_words() {
+  local before; before=$(lines "audio speak ")
+  for n in 1 2 3 4; do click "${listen_x[n]}" "${listen_y[n]}"; sleep 0.15; done
+  wait_lines "audio speak " $(( before + 4 )) 5 || fail "the Listen buttons spoke no words"
+  local -a words
+  mapfile -t words < <(grep -- "audio speak " "$work/game.err" | tail -n 4 | sed 's/^memgame: audio speak //')
+  slot_of=()
+  for n in 1 2 3 4; do slot_of["${words[n - 1]}"]=$n; done
+  sleep 2.5  # until the four words have been spoken
+}
+# Presses "Tell Me The Pattern", waits for the prompt and clicks the spoken
+# cards: "quick" right after the prompt (its sound and the card tones
+# overlap), "slow" one by one after it (each sound alone), "wrong" quickly
+# with every click on another card.
+play_turn() {
+  local spoken prompts rounds
+  spoken=$(lines "audio speak .*, $"); prompts=$(lines " play 179 "); rounds=$(lines " play 176 ")
+  click 615 345
+  wait_lines "audio speak .*, $" $(( spoken + 1 )) 5 || fail "no pattern was spoken after Tell Me The Pattern"
+  local text; text=$(grep -- "audio speak .*, $" "$work/game.err" | tail -n 1 | sed -e 's/^memgame: audio speak //' -e 's/, $//')
+  local -a steps
+  mapfile -t steps < <(sed 's/, /\n/g' <<<"$text")
+  wait_lines " play 179 " $(( prompts + 1 )) $(( ${#steps[@]} + 5 )) || fail "no prompt after the pattern"
+  local gap=0.08
+  [[ $1 == slow ]] && { gap=0.5; sleep 0.7; }
+  for word in "${steps[@]}"; do
+    local n=${slot_of[$word]:-}
+    [[ -n $n ]] || fail "the spoken word '$word' is on no card"
+    [[ $1 == wrong ]] && n=$(( n % 4 + 1 ))
+    click "${card_x[n]}" "${card_y[n]}"
+    sleep "$gap"
+  done
+  sleep 1.5  # the judgement, its flashes and sounds
+  if (( $(lines " play 176 ") > rounds )); then learn_words; fi
+}
+learn_words
+# Round 1 asks for 2 turns, round 2 for 4: six right turns reach round 3.
+for pace in quick quick quick slow quick slow; do play_turn "$pace"; done
+play_turn wrong
+wait_lines " play 174 " 1 3 || fail "no game-over sound after a wrong answer"
+sleep 1.2
+echo "e2e: 6 spoken turns played, then a wrong answer"
+
 # Quit with Ctrl+Q: the process ends by itself with status 0.
 xdotool key --window "$win" ctrl+q
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
@@ -99,4 +163,6 @@ if kill -0 "$game" 2>/dev/null; then fail "Ctrl+Q did not end the game"; fi
 wait "$game" && status=0 || status=$?
 game=""
 [[ $status -eq 0 ]] || fail "the game exited with $status"
+
+python3 "$here/audio_check.py" "$work/audio.raw" "$work/game.err" "$sounds" || fail "the captured sound"
 echo "e2e: PASS"
