@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures a game's captured sound against the game's audio trace.
 
-Usage: audio_check.py AUDIO.raw GAME.err SOUNDS_DIR
+Usage: audio_check.py [--no-speech] AUDIO.raw GAME.err SOUNDS_DIR
 
 AUDIO.raw is what SDL's disk driver wrote (signed 16-bit, interleaved, at the
 rate and channel count the trace reports). GAME.err holds the lines of
@@ -19,6 +19,7 @@ Checks, each printed with its figures:
            capture must match that rebuild, so the rebuild is what was played,
            and the speech is the capture minus the rebuild;
   clipping no sample of the whole capture is at full scale.
+With --no-speech (a game shown in colour) only the effects and clipping.
 Exits 1 when a check fails or there is too little to measure.
 """
 import array
@@ -71,7 +72,9 @@ def read_trace(path):
 
 
 def main():
-    audio_path, trace_path, sounds_dir = sys.argv[1:4]
+    args = sys.argv[1:]
+    with_speech = "--no-speech" not in args
+    audio_path, trace_path, sounds_dir = [a for a in args if a != "--no-speech"]
     settings, events = read_trace(trace_path)
     if not settings or not events:
         print("audio: FAIL: no audio trace")
@@ -151,6 +154,9 @@ def main():
         return 1
     median_effect = statistics.median(effect_rms.values())
     print(f"audio: median effect RMS {db(median_effect):.1f} dBFS")
+    if not with_speech:
+        print("audio: PASS" if ok else "audio: FAIL")
+        return 0 if ok else 1
 
     # --- speech level
     clips = [(s, e) for kind, s, e, _ in spans if kind == "speech" and e <= frames]
