@@ -212,6 +212,12 @@ void Audio::finished(int channel) {
 void Audio::wake() {
   suspendTimer_->stop();
   if (device_ && paused_) {
+    // Nothing sounded while paused: the effects start at their full level,
+    // not at the level the last speech left them.
+    SDL_LockAudioDevice(device_);
+    g_duck.ramp.reset();
+    g_duck.speech = false;
+    SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
     paused_ = false;
   }
@@ -267,6 +273,7 @@ void Audio::play(const SoundData& sound) {
     Mix_SetError("No free channels available");
     entry->channel = -1;
   } else {
+    Mix_UnregisterAllEffects(channel);  // a failed start must not leave one behind to act twice
     if (leveled_) Mix_RegisterEffect(channel, &duckEffect, nullptr, nullptr);
     entry->channel = Mix_PlayChannel(channel, chunk, 0);
   }
@@ -314,6 +321,7 @@ void Audio::playSpeech(const std::vector<std::uint8_t>& wav) {
   speech_ = chunk;
   wake();
   SDL_LockAudioDevice(device_);
+  Mix_UnregisterAllEffects(kSpeechChannel);
   if (leveled_) Mix_RegisterEffect(kSpeechChannel, &markSpeech, nullptr, nullptr);
   Mix_PlayChannel(kSpeechChannel, chunk, 0);
   const unsigned long long at = g_duck.mixed;
