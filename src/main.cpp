@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
 
   fw::DesktopOptions options;
   if (const char* driver = std::getenv("MEMGAME_AUDIO_DRIVER")) options.audioDriver = driver;
+  options.traceAudio = std::getenv("MEMGAME_TRACE_AUDIO") != nullptr;
   fw::DesktopBackend backend(options);
   fw::Runtime runtime(backend);
   runtime.setApplicationFolder(location.folder);

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <SDL2/SDL_mixer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +33,9 @@
 #include "Desktop.h"
 #include "Harness.h"
 #include "MenuBar1.h"
+#include "Mixing.h"
+#include "ResourceFile.h"
+#include "ResourceLayout.h"
 #include "Runtime.h"
 #include "Speech.h"
 #include "mGlobals.h"
@@ -928,6 +933,195 @@ TEST(DesktopAudio, UnknownDriverFallsBackSilentlyWithOneLine) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("silently"), std::string::npos) << err;
 }
+
+// ---- Levels of the mix: the effects at their volume, speech leveled, the
+// effects lowered while it plays.
+
+namespace mixing = fw::desktop::mixing;
+
+namespace {
+
+// Speech-like test signal at 22050 Hz: words of a buzzy voiced tone (a pulse
+// train of 20 harmonics, gliding pitch, like a glottal source) behind a
+// quiet hiss onset, with pauses between the words; scaled so its voiced RMS
+// is levelDb.
+std::vector<std::int16_t> speechLike(double levelDb) {
+  const int rate = 22050;
+  std::vector<double> x;
+  std::uint32_t noise = 12345;
+  for (int word = 0; word < 4; ++word) {
+    for (int i = 0; i < rate / 12; ++i) {  // hiss onset, 20 dB down
+      noise = noise * 1664525u + 1013904223u;
+      x.push_back(0.1 * (double(noise >> 8) / double(1u << 24) - 0.5) * 2);
+    }
+    const int n = rate * (250 + 60 * word) / 1000;
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+      const double t = double(i) / n;
+      phase += (110.0 + 60.0 * t + 20.0 * word) / rate;
+      double v = 0;
+      for (int k = 1; k <= 20; ++k) v += std::cos(2 * M_PI * k * phase) / k;
+      x.push_back(v * std::min({1.0, t * 12, (1 - t) * 6}));
+    }
+    x.insert(x.end(), std::size_t(rate / 8), 0.0);  // pause
+  }
+  std::vector<std::int16_t> probe(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) probe[i] = std::int16_t(std::lround(x[i] * 1000));
+  const double scale = 1000 * mixing::dbToGain(levelDb) / mixing::voicedRms(probe.data(), probe.size(), 1, rate);
+  std::vector<std::int16_t> out(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = std::int16_t(std::clamp(x[i] * scale, -32768.0, 32767.0));
+  return out;
+}
+
+// The samples SDL_mixer plays for these WAV bytes: converted to the open
+// device's rate and channels.
+std::vector<std::int16_t> asPlayed(const std::vector<std::uint8_t>& wav) {
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+  if (!chunk) return {};
+  const auto* first = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+  std::vector<std::int16_t> out(first, first + chunk->alen / 2);
+  Mix_FreeChunk(chunk);
+  return out;
+}
+
+int peakOf(const std::vector<std::int16_t>& s) {
+  int peak = 0;
+  for (std::int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+  return peak;
+}
+
+}  // namespace
+
+TEST(DesktopMix, SpeechIsLeveledToItsLoudnessUnderItsPeakLimit) {
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  ASSERT_TRUE(audio.open());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+  const int limit = int(std::floor(mixing::dbToGain(mixing::kSpeechPeakDb) * 32767));
+  const std::size_t lead = std::size_t(std::lround(mixing::kSpeechLeadSeconds * rate)) * std::size_t(channels);
+  // Quiet, as the voice comes, and hot enough that its peaks must be limited.
+  for (double inputDb : {-34.0, -21.0, -9.0}) {
+    SCOPED_TRACE("input voiced RMS " + std::to_string(inputDb));
+    const auto played = asPlayed(fw::makeWav(speechLike(inputDb), 22050));
+    ASSERT_FALSE(played.empty());
+    const auto out = mixing::levelSpeech(played, channels, rate);
+    ASSERT_EQ(out.size(), lead + played.size());
+    EXPECT_EQ(peakOf({out.begin(), out.begin() + std::ptrdiff_t(lead)}), 0) << "the lead is silent";
+    EXPECT_LE(peakOf(out), limit);
+    const double level = mixing::gainToDb(mixing::voicedRms(out.data() + lead, out.size() - lead, channels, rate));
+    EXPECT_NEAR(level, mixing::kSpeechTargetDb, 1.0);
+  }
+  // Silence stays silence; a whisper of a clip is raised no more than the cap.
+  const std::vector<std::int16_t> silence(4410, 0);
+  EXPECT_EQ(peakOf(mixing::levelSpeech(silence, channels, rate)), 0);
+  const auto faint = asPlayed(fw::makeWav(speechLike(-70), 22050));
+  const auto raised = mixing::levelSpeech(faint, channels, rate);
+  EXPECT_NEAR(mixing::gainToDb(mixing::voicedRms(raised.data() + lead, raised.size() - lead, channels, rate)),
+              -70 + mixing::kSpeechMaxGainDb, 1.0);
+}
+
+TEST(DesktopMix, TheEffectsStepBackSmoothlyBeforeTheFirstWord) {
+  const int rate = 44100;
+  mixing::DuckRamp ramp(rate);
+  const double step = (1 - mixing::kDuckGain) / (mixing::kDuckRampSeconds * rate);
+  const long lead = std::lround(mixing::kSpeechLeadSeconds * rate);
+  float last = ramp.gain();
+  long frames = 0;
+  while (ramp.gain() > float(mixing::kDuckGain) && frames <= lead) {
+    const float g = ramp.next(true);
+    EXPECT_LE(last - g, step * 1.001) << "no jump: a jump in gain clicks";
+    last = g;
+    ++frames;
+  }
+  EXPECT_FLOAT_EQ(ramp.gain(), float(mixing::kDuckGain));
+  EXPECT_LT(frames, lead) << "lowered before the speech clip's lead ends";
+  for (int i = 0; i < 100; ++i) ramp.next(true);
+  EXPECT_FLOAT_EQ(ramp.gain(), float(mixing::kDuckGain)) << "holds while speech plays";
+  frames = 0;
+  while (ramp.gain() < 1.0f && frames <= lead) {
+    const float g = ramp.next(false);
+    EXPECT_LE(g - last, step * 1.001);
+    last = g;
+    ++frames;
+  }
+  EXPECT_FLOAT_EQ(ramp.gain(), 1.0f) << "back up once speech has ended";
+}
+
+#ifdef MEMGAME_BUNDLE_DIR
+// Every effect of the built application, as the mixer plays it: the worst
+// overlap the game can make stays below full scale, with and without speech,
+// and every effect stays clearly audible below the speech.
+TEST(DesktopMix, TheBuiltEffectsLeaveHeadroomForTheLoudestOverlap) {
+  const std::filesystem::path app =
+      std::filesystem::path(MEMGAME_BUNDLE_DIR) / "TAVO QEL Memory Game.app" / "Contents" / "Resources" /
+      "TAVO QEL Memory Game.rsrc";
+  auto file = fw::ResourceFile::open(app);
+  if (!file) GTEST_SKIP() << "no built application at " << app;
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  ASSERT_TRUE(audio.open());
+  // The volumes the mixer was given.
+  EXPECT_EQ(Mix_Volume(0, -1), mixing::kFullVolume) << "speech";
+  for (int channel = 1; channel < Mix_AllocateChannels(-1); ++channel)
+    EXPECT_EQ(Mix_Volume(channel, -1), mixing::kEffectVolume) << "effect channel " << channel;
+
+  struct Level {
+    int id;
+    int peak;         // at the effect volume, as the mixer scales: s * v / 128
+    int duckedPeak;   // and lowered under speech
+    double rmsDb;
+  };
+  std::vector<Level> levels;
+  for (int id : {168, 169, 170, 171, 173, 174, 175, 176, 177, 178, 179}) {
+    const auto bytes = file->read(fw::rsrc::kTypeSound, std::int16_t(id));
+    ASSERT_TRUE(bytes) << "sound " << id;
+    const auto played = asPlayed({bytes->begin(), bytes->end()});
+    ASSERT_FALSE(played.empty()) << "sound " << id;
+    Level level{id, 0, 0, 0};
+    double sum = 0;
+    for (std::int16_t s : played) {
+      const int v = s * mixing::kEffectVolume / 128;
+      const int d = int(std::lrint(float(s) * float(mixing::kDuckGain))) * mixing::kEffectVolume / 128;
+      level.peak = std::max(level.peak, std::abs(v));
+      level.duckedPeak = std::max(level.duckedPeak, std::abs(d));
+      sum += double(v) * v;
+    }
+    level.rmsDb = mixing::gainToDb(std::sqrt(sum / double(played.size())) / 32768);
+    std::printf("sound %d: peak %.1f dBFS, RMS %.1f dBFS\n", id, mixing::gainToDb(level.peak / 32768.0),
+                level.rmsDb);
+    // Quiet next to the words, yet a child hears it.
+    EXPECT_GT(level.rmsDb, -32.0) << "sound " << id;
+    levels.push_back(level);
+  }
+  // The overlaps the game makes: the prompt under four quick card tones, the
+  // press sound under the first tones of a quick round, the two round-end
+  // sounds with the last tone, the wrong answer under the game over, the new
+  // game tune over whatever still sounds. None has more than
+  // kMostEffectsAtOnce effects, so the loudest that many bound them all.
+  auto loudest = [&](auto peakOf) {
+    std::vector<int> peaks;
+    for (const Level& l : levels) peaks.push_back(peakOf(l));
+    std::sort(peaks.rbegin(), peaks.rend());
+    int sum = 0;
+    for (int i = 0; i < mixing::kMostEffectsAtOnce; ++i) sum += peaks[std::size_t(i)];
+    return sum;
+  };
+  const int effectsOnly = loudest([](const Level& l) { return l.peak; });
+  const int speechLimit = int(std::floor(mixing::dbToGain(mixing::kSpeechPeakDb) * 32767));
+  const int withSpeech = speechLimit + loudest([](const Level& l) { return l.duckedPeak; });
+  std::printf("worst overlap: effects %.2f dBFS, with speech %.2f dBFS\n", mixing::gainToDb(effectsOnly / 32768.0),
+              mixing::gainToDb(withSpeech / 32768.0));
+  EXPECT_LT(effectsOnly, 32767);
+  EXPECT_LT(withSpeech, 32767);
+
+  std::vector<double> rms;
+  for (const Level& l : levels) rms.push_back(l.rmsDb);
+  std::sort(rms.begin(), rms.end());
+  EXPECT_LE(rms[rms.size() / 2], mixing::kSpeechTargetDb) << "speech is the loudest thing in the game";
+}
+#endif
 
 TEST(DesktopSpeech, SynthesisesAndQueuesTexts) {
   ensureQt();

@@ -2,13 +2,12 @@
 # captured by SDL's disk driver; and where it cannot run as it should (no
 # display, its application resources missing or damaged).
 if(MEMGAME_DESKTOP AND MEMGAME_ASSETS AND TARGET memgame)
-  foreach(script IN ITEMS end_to_end_xvfb:run_e2e start_faults:run_start_faults)
-    string(REPLACE ":" ";" parts ${script})
-    list(GET parts 0 name)
-    list(GET parts 1 file)
-    add_test(NAME ${name}
-             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/${file}.sh $<TARGET_FILE:memgame>
-                     ${CMAKE_CURRENT_BINARY_DIR}/${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120)
-  endforeach()
+  add_test(NAME end_to_end_xvfb
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/run_e2e.sh $<TARGET_FILE:memgame>
+                   ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_xvfb ${MEMGAME_ASSETS_BUILD_DIR}/sounds)
+  set_tests_properties(end_to_end_xvfb PROPERTIES TIMEOUT 240)
+  add_test(NAME start_faults
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/run_start_faults.sh $<TARGET_FILE:memgame>
+                   ${CMAKE_CURRENT_BINARY_DIR}/start_faults)
+  set_tests_properties(start_faults PROPERTIES TIMEOUT 120)
 endif()

@@ -1,19 +1,60 @@
 #include "Audio.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+
+#include "Mixing.h"
 
 namespace fw::desktop {
 
 namespace {
 constexpr int kChannels = 16;
 constexpr int kSpeechChannel = 0;  // reserved: effects never take it
+constexpr int kEffectGroup = 1;    // every other channel
 // SDL_mixer reports finished channels through a plain function, so the one
 // open Audio is remembered here for that report.
 std::atomic<Audio*> g_open{nullptr};
+
+// The lowering of the effects while speech sounds. The mixer mixes each
+// buffer channel by channel, speech first, running each channel's effect
+// function just before adding it in, and calls the post-mix hook last; all
+// of this state lives on the audio thread inside that one callback.
+struct Ducking {
+  int channels = 2;
+  mixing::DuckRamp ramp{44100};  // the effects' gain at the start of this buffer
+  bool speech = false;           // the speech channel sounds in this buffer
+  std::atomic<unsigned long long> mixed{0};  // frames mixed since the device opened
+};
+Ducking g_duck;
+
+void SDLCALL markSpeech(int, void*, int, void*) { g_duck.speech = true; }
+
+void SDLCALL duckEffect(int, void* stream, int len, void*) {
+  mixing::DuckRamp ramp = g_duck.ramp;  // every effect channel follows the same ramp
+  if (!g_duck.speech && ramp.gain() >= 1.0f) return;
+  auto* samples = static_cast<Sint16*>(stream);
+  const int channels = g_duck.channels;
+  const int frames = len / int(sizeof(Sint16)) / channels;
+  for (int f = 0; f < frames; ++f) {
+    const float gain = ramp.next(g_duck.speech);
+    for (int c = 0; c < channels; ++c) {
+      Sint16& v = samples[f * channels + c];
+      v = Sint16(std::lrint(float(v) * gain));
+    }
+  }
+}
+
+void SDLCALL afterMix(void*, Uint8*, int len) {
+  const int frames = len / int(sizeof(Sint16)) / g_duck.channels;
+  for (int f = 0; f < frames; ++f) g_duck.ramp.next(g_duck.speech);
+  g_duck.speech = false;
+  g_duck.mixed += (unsigned long long)frames;
+}
 }  // namespace
 
 Audio::Audio(std::string driver) : requested_(std::move(driver)), context_(std::make_unique<QObject>()) {
@@ -39,6 +80,7 @@ void Audio::releaseChunks() {
   cache_.clear();
   if (speech_) Mix_FreeChunk(speech_);
   speech_ = nullptr;
+  speechSamples_.clear();
 }
 
 bool Audio::suspend() {
@@ -109,6 +151,15 @@ bool Audio::open() {
 void Audio::setUp() {
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(1);
+  Mix_GroupChannels(kSpeechChannel + 1, kChannels - 1, kEffectGroup);
+  Mix_Volume(-1, mixing::kEffectVolume);
+  Mix_Volume(kSpeechChannel, mixing::kFullVolume);
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate_, &format, &outputChannels_) == 0) {
+    rate_ = 44100;
+    outputChannels_ = 2;
+  }
+  leveled_ = format == AUDIO_S16SYS && outputChannels_ > 0;
   // The mixer does not say which device it opened; it is the only one this
   // process has open, so it is the one that is running.
   for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
@@ -117,6 +168,17 @@ void Audio::setUp() {
       break;
     }
   }
+  SDL_LockAudioDevice(device_);
+  g_duck.channels = std::max(1, outputChannels_);
+  g_duck.ramp = mixing::DuckRamp(rate_);
+  g_duck.speech = false;
+  g_duck.mixed = 0;
+  SDL_UnlockAudioDevice(device_);
+  if (leveled_) Mix_SetPostMix(&afterMix, nullptr);
+  if (trace_)
+    std::fprintf(stderr, "memgame: audio mix rate=%d channels=%d effects=%d duck=%.3f ramp=%ld lead=%ld\n", rate_,
+                 outputChannels_, mixing::kEffectVolume, mixing::kDuckGain,
+                 std::lround(mixing::kDuckRampSeconds * rate_), std::lround(mixing::kSpeechLeadSeconds * rate_));
   g_open = this;
   Mix_ChannelFinished(&Audio::channelDone);
   // Nothing plays yet: an idle game should not keep the audio thread mixing.
@@ -125,6 +187,7 @@ void Audio::setUp() {
 }
 
 void Audio::pause() {
+  if (trace_) return;
   if (device_ && !paused_) {
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
@@ -149,6 +212,12 @@ void Audio::finished(int channel) {
 void Audio::wake() {
   suspendTimer_->stop();
   if (device_ && paused_) {
+    // Nothing sounded while paused: the effects start at their full level,
+    // not at the level the last speech left them.
+    SDL_LockAudioDevice(device_);
+    g_duck.ramp.reset();
+    g_duck.speech = false;
+    SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
     paused_ = false;
   }
@@ -195,7 +264,24 @@ void Audio::play(const SoundData& sound) {
   // Playing a sound again starts it over rather than layering it on itself.
   if (playing(sound)) Mix_HaltChannel(entry->channel);
   wake();
-  entry->channel = Mix_PlayChannel(-1, chunk, 0);
+  // A channel's effect functions end with its sound, so the lowering is
+  // given again with each start; between two buffers, so that the sound's
+  // first buffer already has it.
+  SDL_LockAudioDevice(device_);
+  const int channel = Mix_GroupAvailable(kEffectGroup);
+  if (channel < 0) {
+    Mix_SetError("No free channels available");
+    entry->channel = -1;
+  } else {
+    Mix_UnregisterAllEffects(channel);  // a failed start must not leave one behind to act twice
+    if (leveled_) Mix_RegisterEffect(channel, &duckEffect, nullptr, nullptr);
+    entry->channel = Mix_PlayChannel(channel, chunk, 0);
+  }
+  const unsigned long long at = g_duck.mixed;
+  SDL_UnlockAudioDevice(device_);
+  if (trace_ && entry->channel >= 0)
+    std::fprintf(stderr, "memgame: audio %llu play %d %lu\n", at, sound.id,
+                 (unsigned long)(chunk->alen / sizeof(std::int16_t) / std::size_t(std::max(1, outputChannels_))));
 }
 
 void Audio::stop(const SoundData& sound) {
@@ -217,10 +303,32 @@ void Audio::playSpeech(const std::vector<std::uint8_t>& wav) {
   if (speech_) {
     Mix_HaltChannel(kSpeechChannel);
     Mix_FreeChunk(speech_);
+    speech_ = nullptr;
+  }
+  if (leveled_) {
+    // Converted to the device's rate and channels, then leveled there, so
+    // the limit holds for the very samples that are mixed.
+    const auto* first = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    speechSamples_ = mixing::levelSpeech({first, first + chunk->alen / sizeof(std::int16_t)}, outputChannels_, rate_);
+    Mix_FreeChunk(chunk);
+    chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(speechSamples_.data()),
+                              Uint32(speechSamples_.size() * sizeof(std::int16_t)));
+    if (!chunk) {
+      std::fprintf(stderr, "memgame: speech cannot be played: %s\n", Mix_GetError());
+      return;
+    }
   }
   speech_ = chunk;
   wake();
+  SDL_LockAudioDevice(device_);
+  Mix_UnregisterAllEffects(kSpeechChannel);
+  if (leveled_) Mix_RegisterEffect(kSpeechChannel, &markSpeech, nullptr, nullptr);
   Mix_PlayChannel(kSpeechChannel, chunk, 0);
+  const unsigned long long at = g_duck.mixed;
+  SDL_UnlockAudioDevice(device_);
+  if (trace_)
+    std::fprintf(stderr, "memgame: audio %llu speech %lu\n", at,
+                 (unsigned long)(chunk->alen / sizeof(std::int16_t) / std::size_t(std::max(1, outputChannels_))));
 }
 
 void Audio::stopSpeech() {

@@ -1,5 +1,8 @@
 // Sound output through SDL2_mixer: effects on shared channels, speech on a
 // channel of its own. Every failure leaves the game running silently.
+// The effects play at a volume that leaves the mix headroom, speech is
+// leveled to stand above them, and the effects step back while it plays
+// (levels in Mixing.h).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +43,8 @@ class Audio {
   // True while this sound is still sounding.
   bool playing(const SoundData& sound) const;
 
-  // Speech: WAV bytes on the speech channel, replacing what it played.
+  // Speech: WAV bytes on the speech channel, replacing what it played. The
+  // clip is leveled first, and the effects are lowered while it sounds.
   void playSpeech(const std::vector<std::uint8_t>& wav);
   void stopSpeech();
   bool speaking() const;
@@ -56,6 +60,11 @@ class Audio {
   // Closes the device now if nothing plays; true when it was closed.
   bool suspend();
   bool suspended() const { return suspended_; }
+
+  // Prints each sound and speech start on stderr with its frame in the
+  // output stream. The device then never pauses or closes when idle, so
+  // those frames are positions in what the device played.
+  void setTrace(bool on) { trace_ = on; }
 
  private:
   struct Cached {
@@ -83,6 +92,11 @@ class Audio {
   std::uint32_t device_ = 0;
   std::unordered_map<const SoundData*, Cached> cache_;
   Mix_Chunk* speech_ = nullptr;
+  std::vector<std::int16_t> speechSamples_;  // what speech_ plays, leveled
+  int rate_ = 44100;
+  int outputChannels_ = 2;
+  bool leveled_ = false;  // the device takes 16-bit samples, which leveling works on
+  bool trace_ = false;
   // Finished channels are reported from the audio thread; they are handed to
   // the GUI thread through this object's event queue.
   std::unique_ptr<QObject> context_;

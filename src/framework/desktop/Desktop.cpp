@@ -94,6 +94,7 @@ DesktopBackend::DesktopBackend(DesktopOptions options)
     : options_(std::move(options)),
       audio_(std::make_unique<desktop::Audio>(options_.audioDriver)),
       speech_(std::make_unique<desktop::Speech>(*audio_)) {
+  audio_->setTrace(options_.traceAudio);
   clock_.start();
   // The coarse default timer drifts by tens of milliseconds; the game's
   // flashes and spoken pauses need better.
@@ -674,7 +675,10 @@ void DesktopBackend::playSound(const SoundData& sound) { audio_->play(sound); }
 
 void DesktopBackend::stopSound(const SoundData& sound) { audio_->stop(sound); }
 
-void DesktopBackend::speak(const std::string& text, bool interrupt) { speech_->say(text, interrupt); }
+void DesktopBackend::speak(const std::string& text, bool interrupt) {
+  if (options_.traceAudio) std::fprintf(stderr, "memgame: audio speak %s\n", text.c_str());
+  speech_->say(text, interrupt);
+}
 
 void DesktopBackend::audioWanted() {
   if (audioScheduled_) return;

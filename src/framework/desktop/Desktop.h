@@ -38,6 +38,9 @@ struct DesktopOptions {
   // Milliseconds after the first window is shown before the sound device and
   // the voice are made ready; a sound played earlier opens them at once.
   int audioDelayMs = 150;
+  // Each sound, speech clip and spoken text is reported on stderr with where
+  // it starts in the output (for tests that measure what was heard).
+  bool traceAudio = false;
 };
 
 class DesktopBackend : public Backend, private desktop::ViewHost {
