@@ -124,6 +124,16 @@ void Audio::setUp() {
   pause();
 }
 
+bool Audio::outputFormat(int& rate, int& channels) const {
+  if (!available_ || suspended_) return false;
+  int frequency = 0, count = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &count)) return false;
+  rate = frequency;
+  channels = count;
+  return true;
+}
+
 void Audio::pause() {
   if (device_ && !paused_) {
     SDL_PauseAudioDevice(device_, 1);

@@ -34,6 +34,9 @@ class Audio {
   bool available() const { return available_; }
   // The SDL driver in use, empty when sound is off.
   const std::string& driver() const { return driverInUse_; }
+  // The mixer's output format, while the device is open; speech is made in
+  // it so that the mixer need not convert it.
+  bool outputFormat(int& rate, int& channels) const;
 
   void play(const SoundData& sound);
   void stop(const SoundData& sound);

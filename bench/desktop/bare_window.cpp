@@ -1,0 +1,57 @@
+// The yardstick for the game's start-up: a bare Qt 6 window of the game
+// window's size (content 969 x 700 under a menu bar with two menus), built the
+// way the desktop backend builds its windows. With MEMGAME_TRACE_STARTUP set
+// it reports its first paint in the game's own words, so bench/desktop/
+// measure.sh times both programs alike.
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+class FirstPaintReporter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!reported_ && event->type() == QEvent::Paint) {
+      reported_ = true;
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      std::fprintf(stderr, "memgame: first paint at %lld ns\n",
+                   static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    }
+    return false;
+  }
+
+ private:
+  bool reported_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  FirstPaintReporter firstPaint;
+  if (std::getenv("MEMGAME_TRACE_STARTUP")) app.installEventFilter(&firstPaint);
+
+  QWidget frame;
+  auto* layout = new QVBoxLayout(&frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QMenuBar(&frame);
+  bar->setNativeMenuBar(false);
+  bar->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Quit"));
+  bar->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("Help"));
+  layout->setMenuBar(bar);
+  auto* content = new QWidget(&frame);
+  content->setFixedSize(969, 700);
+  content->setAutoFillBackground(true);
+  layout->addWidget(content);
+  frame.show();
+  return QApplication::exec();
+}
