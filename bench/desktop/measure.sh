@@ -56,7 +56,10 @@ for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/n
 eval "$(xdotool getwindowgeometry --shell "$win")"
 menubar=$((HEIGHT - 700))
 sleep 9   # the opening (2.7 s), then the sound device closes after 5 quiet seconds
-cpu_ns() { cat /proc/$pid/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
+# The game and its speech worker together.
+cpu_ns() {
+  for p in $pid $(pgrep -P "$pid"); do cat /proc/$p/task/*/schedstat 2>/dev/null; done | awk '{ s += $1 } END { print s }'
+}
 before=$(cpu_ns)
 sleep 20
 after=$(cpu_ns)
@@ -69,4 +72,9 @@ xdotool mousemove --window "$win" 615 $((345 + menubar)) click 1   # Tell Me The
 sleep 2.5
 hwm=$(awk '/VmHWM/ { print $2 }' /proc/$pid/status)
 echo "peak memory of a running game: $((hwm / 1024)) MB (VmHWM ${hwm} kB)"
+worker=$(pgrep -P "$pid" -x memgame-speech || true)
+if [[ -n "$worker" ]]; then
+  hwm=$(awk '/VmHWM/ { print $2 }' /proc/$worker/status)
+  echo "peak memory of its speech worker: $((hwm / 1024)) MB (VmHWM ${hwm} kB)"
+fi
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
