@@ -4,40 +4,18 @@
 // it reports its first paint in the game's own words, so bench/desktop/
 // measure.sh times both programs alike.
 #include <QApplication>
-#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
-namespace {
-
-class FirstPaintReporter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (!reported_ && event->type() == QEvent::Paint) {
-      reported_ = true;
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      std::fprintf(stderr, "memgame: first paint at %lld ns\n",
-                   static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    }
-    return false;
-  }
-
- private:
-  bool reported_ = false;
-};
-
-}  // namespace
+#include "FirstPaint.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  FirstPaintReporter firstPaint;
+  fw::desktop::FirstPaintReporter firstPaint;
   if (std::getenv("MEMGAME_TRACE_STARTUP")) app.installEventFilter(&firstPaint);
 
   QWidget frame;

@@ -36,10 +36,10 @@ int collect(short* samples, int count, espeak_EVENT* events) {
 }
 
 // Whole reads and writes; false at the end of input or on an error.
-bool readAll(void* to, std::size_t size) {
-  auto* p = static_cast<char*>(to);
+template <typename Io, typename Byte>
+bool whole(Io io, int fd, Byte* p, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::read(STDIN_FILENO, p, size);
+    const ssize_t n = io(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -47,17 +47,9 @@ bool readAll(void* to, std::size_t size) {
   }
   return true;
 }
-
+bool readAll(void* to, std::size_t size) { return whole(::read, STDIN_FILENO, static_cast<char*>(to), size); }
 bool writeAll(const void* from, std::size_t size) {
-  const auto* p = static_cast<const char*>(from);
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= std::size_t(n);
-  }
-  return true;
+  return whole(::write, STDOUT_FILENO, static_cast<const char*>(from), size);
 }
 
 // The voice's samples in the format asked for, with the same conversion the
