@@ -832,11 +832,24 @@ TEST(DesktopSpeech, AFailingWorkerTurnsSpeechOffWithOneLine) {
     std::function<void(pid_t)> meanwhile;
     std::string why;
   };
+  // A worker that answers the first request with a header in order but for
+  // a length of four billion frames.
+  testing_support::TempDir dir;
+  const std::string boaster = (dir.path() / "boaster").string();
+  std::ofstream(boaster) << R"sh(#!/bin/bash
+request=$(head -c 16 | od -An -v -tx1 | tr -d ' \n')
+printf 'MGSP'
+printf "$(sed 's/../\\x&/g' <<< "${request:0:24}")"
+printf '\xff\xff\xff\xff'
+exec sleep 60
+)sh";
+  std::filesystem::permissions(boaster, std::filesystem::perms::owner_all);
   const std::vector<Case> cases = {
       {"cannot start", "/nonexistent/memgame-speech", nullptr, "cannot start /nonexistent/memgame-speech"},
+      {"claims four billion frames", boaster, nullptr, "damaged reply"},
       {"ends at once", "/bin/false", nullptr, "the speech worker ended (status 1)"},
       {"answers nonsense", "/usr/bin/yes", nullptr, "damaged reply"},
-      {"hangs", "/bin/sleep", nullptr, "no answer within 200 ms"},
+      {"hangs", "/bin/sleep", nullptr, "no answer within"},
       {"crashes while synthesising", MEMGAME_SPEECH_WORKER, [](pid_t pid) { kill(pid, SIGSEGV); },
        "the speech worker crashed (Segmentation fault)"},
   };

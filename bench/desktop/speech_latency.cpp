@@ -1,4 +1,5 @@
 // What speech costs the event loop, on SDL's dummy device:
+//  0. once: from starting the worker to a first word sounding;
 //  1. the longest stall of the event loop while a 40-word pattern is
 //     synthesised and handed to the mixer: a 1 ms precise timer runs from the
 //     Speak call until the pattern sounds, and its worst lateness is the stall
@@ -94,14 +95,24 @@ int main(int argc, char** argv) {
 
   fw::desktop::Audio audio("dummy");
   audio.setSuspendDelay(-1);
-  fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
   if (!audio.open()) return 1;
+  // 0. A cold start: the worker is started and loads the voice, then speaks
+  //    (the game starts it once its window shows, long before the first Speak).
+  {
+    const auto begin = Clock::now();
+    fw::desktop::Speech cold(audio, MEMGAME_SPEECH_WORKER);
+    cold.say("basket", false);
+    if (!spinUntil([&] { return audio.speaking(); })) {
+      std::fprintf(stderr, "speech does not start\n");
+      return 1;
+    }
+    std::printf("cold start, worker started to one word sounding: %.2f ms\n", ms(Clock::now() - begin));
+    audio.stopSpeech();
+  }
+  fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
   // Warm up: the voice is loaded before anything is timed.
   speech.say("ready", false);
-  if (!spinUntil([&] { return audio.speaking(); })) {
-    std::fprintf(stderr, "speech does not start\n");
-    return 1;
-  }
+  spinUntil([&] { return audio.speaking(); });
   spinUntil([&] { return !audio.speaking(); });
 
   // 1. Stall while a 40-word pattern is synthesised.

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -52,12 +53,14 @@ std::string endOf(int status) {
   }
 }
 
-// A reply's samples are read in pieces of this size, and at most this much
-// room is set aside before the samples have arrived.
+// A reply is read in pieces of this size, a few in one turn of the event
+// loop, so that a long one never holds the loop for long.
 constexpr std::size_t kReadPiece = 64 * 1024;
 constexpr int kPiecesPerTurn = 2;
-constexpr std::size_t kKeptBuffer = 8u << 20;
+// At most this much room is set aside before a reply's samples arrive.
 constexpr std::size_t kMaxReserve = 16u << 20;
+// The buffer of a reply up to this size is kept for the next one.
+constexpr std::size_t kKeptBuffer = 8u << 20;
 
 }  // namespace
 
@@ -76,11 +79,8 @@ Speech::Speech(Audio& audio, std::string worker)
     const std::uint64_t before = received_;
     receive();
     if (state_ != State::Running || pending_.empty()) return;
-    if (received_ != before) {
-      deadline_->start(deadlineMs_);
-      return;
-    }
-    fail("the speech worker gave no answer within " + std::to_string(deadlineMs_) + " ms");
+    if (received_ != before) return;  // receive() set it again
+    fail("the speech worker gave no answer within " + std::to_string(deadline_->interval()) + " ms");
   });
 }
 
@@ -207,7 +207,7 @@ void Speech::send(const std::string& text) {
   outbox_.append(reinterpret_cast<const char*>(&header), sizeof header);
   outbox_.append(text);
   pending_.push_back(Request{header.id, text, outRate_, outChannels_, true});
-  if (!deadline_->isActive()) deadline_->start(deadlineMs_);
+  if (!deadline_->isActive()) armDeadline();
   flush();
 }
 
@@ -231,7 +231,6 @@ void Speech::flush() {
 
 void Speech::receive() {
   std::vector<std::uint8_t> piece(kReadPiece);
-  // A long reply is read over several turns of the event loop.
   for (int pieces = 0; state_ == State::Running && pieces < kPiecesPerTurn; ++pieces) {
     const ssize_t n = ::recv(fd_, piece.data(), piece.size(), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
@@ -246,9 +245,13 @@ void Speech::receive() {
       return;
     }
     received_ += std::uint64_t(n);
-    deadline_->start(deadlineMs_);
+    armDeadline();
     std::size_t at = 0;
     while (at < std::size_t(n) && state_ == State::Running) {
+      if (pending_.empty()) {
+        fail("the speech worker answered what was not asked");
+        return;
+      }
       if (headRead_ < sizeof head_) {
         const std::size_t take = std::min(sizeof head_ - headRead_, std::size_t(n) - at);
         std::memcpy(head_ + headRead_, piece.data() + at, take);
@@ -263,6 +266,15 @@ void Speech::receive() {
       if (samplesLeft_ == 0) endReply();
     }
   }
+}
+
+void Speech::armDeadline() {
+  // The oldest request is the one answered next. A long text takes longer:
+  // each byte is about 70 ms of speech, which the worker makes in well under
+  // a millisecond.
+  if (pending_.empty()) return deadline_->stop();
+  const std::size_t allowance = std::min<std::size_t>(pending_.front().text.size(), wire::kMaxText) * 10;
+  deadline_->start(int(std::min<std::size_t>(std::size_t(deadlineMs_) + allowance, INT_MAX)));
 }
 
 bool Speech::beginReply() {
@@ -280,11 +292,11 @@ bool Speech::beginReply() {
   samplesLeft_ = bytes;
   wav_.clear();
   if (request.wanted) {
-    const auto header = fw::wavHeader(std::uint32_t(bytes), request.rate, request.channels);
+    const auto wavHead = fw::wavHeader(std::uint32_t(bytes), request.rate, request.channels);
     // Room for what is announced, within reason: the pages are touched as
     // the samples come, not all at once.
     wav_.reserve(fw::kWavHeaderBytes + std::size_t(std::min<std::uint64_t>(bytes, kMaxReserve)));
-    wav_.insert(wav_.end(), header.begin(), header.end());
+    wav_.insert(wav_.end(), wavHead.begin(), wavHead.end());
   }
   return true;
 }
@@ -293,7 +305,7 @@ void Speech::endReply() {
   Request request = std::move(pending_.front());
   pending_.pop_front();
   headRead_ = 0;
-  if (pending_.empty()) deadline_->stop();
+  armDeadline();
   const bool play = request.wanted && wav_.size() > fw::kWavHeaderBytes;
   if (play) audio_.playSpeech(wav_);
   // The buffer is kept for the next reply, whose samples then land on pages

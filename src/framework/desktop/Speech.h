@@ -47,7 +47,8 @@ class Speech {
   bool off() const { return state_ == State::Off; }
   // The worker's process ID, 0 when none runs.
   pid_t workerPid() const { return pid_ > 0 ? pid_ : 0; }
-  // How long a request may wait for its reply before the worker counts as hung.
+  // How long the worker may leave a request of a short text unanswered
+  // before it counts as hung; a longer text gets 10 ms more a byte.
   void setDeadline(int milliseconds) { deadlineMs_ = milliseconds; }
 
  private:
@@ -64,6 +65,7 @@ class Speech {
   void send(const std::string& text);
   void flush();
   void receive();
+  void armDeadline();
   bool beginReply();
   void endReply();
   void listen();
