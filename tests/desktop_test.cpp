@@ -903,6 +903,9 @@ TEST(DesktopSpeech, AWorkerKilledWhileIdleIsNoticedAndReaped) {
 }
 
 TEST(DesktopSpeech, ADamagedDictionaryCrashesOnlyTheWorker) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ignores MALLOC_PERTURB_, so the crash cannot be forced";
+#endif
   ensureQt();
   // A copy of the speech data whose English dictionary is random bytes of
   // the same size; with the heap filled with a pattern the library crashes
