@@ -9,6 +9,7 @@
 #include <SDL2/SDL_audio.h>
 #include <espeak-ng/speak_lib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
   // GUI thread. A game that ended before this line is no longer the parent.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (argc > 1 && getppid() != pid_t(std::atol(argv[1]))) return 0;
+
+  // Synthesis is background work: where the two compete for a processor,
+  // the game's event loop goes first.
+  setpriority(PRIO_PROCESS, 0, 5);
 
   const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) return wire::kExitNoSpeechData;
