@@ -1,11 +1,8 @@
 // The process entry: finds the application bundle around the executable,
 // makes the desktop backend and runs the program on it.
 #include <QApplication>
-#include <QEvent>
 
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,6 +10,7 @@
 #include "App.h"
 #include "Desktop.h"
 #include "Display.h"
+#include "FirstPaint.h"
 #include "Runtime.h"
 
 namespace {
@@ -45,25 +43,6 @@ Location locate(const fs::path& exe) {
   return {dir, {}};
 }
 
-// For the start-up benchmark: reports, once, the wall-clock time at which the
-// first widget is painted (MEMGAME_TRACE_STARTUP set).
-class FirstPaintReporter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (!reported_ && event->type() == QEvent::Paint) {
-      reported_ = true;
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      std::fprintf(stderr, "memgame: first paint at %lld ns\n",
-                   static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    }
-    return false;
-  }
-
- private:
-  bool reported_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +55,7 @@ int main(int argc, char** argv) {
 
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TAVO QEL Memory Game"));
-  FirstPaintReporter firstPaint;
+  fw::desktop::FirstPaintReporter firstPaint;
   if (std::getenv("MEMGAME_TRACE_STARTUP")) qapp.installEventFilter(&firstPaint);
 
   fw::DesktopOptions options;

@@ -16,15 +16,20 @@
 #include <QTimer>
 
 #include <SDL2/SDL_mixer.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -157,6 +162,7 @@ class DesktopTest : public ::testing::Test {
     ensureQt();
     fw::DesktopOptions options;
     options.audioDriver = "dummy";
+    options.speechWorker = MEMGAME_SPEECH_WORKER;
     backend = std::make_unique<fw::DesktopBackend>(options);
     runtime = std::make_unique<fw::Runtime>(*backend);
     runtime->seed(7);
@@ -1123,32 +1129,208 @@ TEST(DesktopMix, TheBuiltEffectsLeaveHeadroomForTheLoudestOverlap) {
 }
 #endif
 
-TEST(DesktopSpeech, SynthesisesAndQueuesTexts) {
-  ensureQt();
-  fw::desktop::Audio audio("dummy");
-  fw::desktop::Speech speech(audio);
-  const auto wav = speech.synthesise("basket");
-  ASSERT_GT(wav.size(), 44u + 2000u);  // a spoken word is far longer than a header
-  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-  EXPECT_TRUE(speech.synthesise("").empty());
+namespace {
 
-  speech.say("basket doctor cup watch", false);
-  speech.say("doctor", false);
-  EXPECT_TRUE(audio.speaking());
-  EXPECT_EQ(speech.queued(), 1u);  // waits for the first
-  speech.say("cup", true);         // interrupts both
-  EXPECT_EQ(speech.queued(), 0u);
-  EXPECT_TRUE(audio.speaking());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !audio.speaking(); }, 5000));
+// The texts the speech channel played, in order, until it falls silent.
+std::vector<std::string> heardUntilSilent(const fw::desktop::Speech& speech, const fw::desktop::Audio& audio) {
+  std::vector<std::string> heard;
+  (void)QTest::qWaitFor(
+      [&] {
+        const std::string& now = speech.sounding();
+        if (!now.empty() && (heard.empty() || heard.back() != now)) heard.push_back(now);
+        return !heard.empty() && !speech.busy() && !audio.speaking();
+      },
+      20000);
+  return heard;
 }
 
-TEST(DesktopSpeech, QueuedTextFollowsWhenTheFirstEnds) {
+// True when the process is no child of ours, alive or a zombie.
+bool reaped(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+int linesWith(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kSpeechOff = "memgame: speech is off for the rest of this run: ";
+
+}  // namespace
+
+TEST_F(DesktopTest, SpeechWorkerStartsAfterTheFirstWindowShowsAndEndsWithTheBackend) {
+  openApplication();
+  EXPECT_EQ(backend->speech().workerPid(), 0);  // nothing of speech runs before a window shows
+  board();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend->speech().workerPid() > 0; }, 5000));
+  const pid_t pid = backend->speech().workerPid();
+  runtime.reset();
+  backend.reset();
+  EXPECT_TRUE(reaped(pid));
+}
+
+TEST(DesktopSpeech, QueuedTextsFollowInTurn) {
   ensureQt();
   fw::desktop::Audio audio("dummy");
-  fw::desktop::Speech speech(audio);
+  fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
   speech.say("one", false);
+  speech.say("", false);  // gives nothing to say: passed over
   speech.say("two", false);
+  EXPECT_EQ(speech.queued(), 2u);  // behind the one being synthesised
+  EXPECT_EQ(heardUntilSilent(speech, audio), (std::vector<std::string>{"one", "two"}));
+  EXPECT_GT(speech.workerPid(), 0);
+  EXPECT_FALSE(speech.off());
+}
+
+TEST(DesktopSpeech, InterruptDropsTheQueueAndWhatIsBeingSaid) {
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
+  // While the first text is still being synthesised.
+  speech.say("basket doctor cup watch basket doctor cup watch", false);
+  speech.say("doctor", false);
+  speech.say("cup", true);
+  EXPECT_EQ(speech.queued(), 0u);
+  EXPECT_EQ(heardUntilSilent(speech, audio), std::vector<std::string>{"cup"});
+  // While the first text sounds.
+  speech.say("basket doctor cup watch", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return audio.speaking(); }, 10000));
+  speech.say("one", false);
   EXPECT_EQ(speech.queued(), 1u);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return speech.queued() == 0 && audio.speaking(); }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !audio.speaking(); }, 5000));
+  speech.say("watch", true);
+  EXPECT_FALSE(audio.speaking());
+  EXPECT_EQ(speech.queued(), 0u);
+  EXPECT_EQ(heardUntilSilent(speech, audio), std::vector<std::string>{"watch"});
+}
+
+// Every way the worker can fail ends the same: speech off with one line,
+// the worker reaped, later texts harmless, the sound device untouched.
+TEST(DesktopSpeech, AFailingWorkerTurnsSpeechOffWithOneLine) {
+  ensureQt();
+  struct Case {
+    const char* name;
+    std::string worker;
+    std::function<void(pid_t)> meanwhile;
+    std::string why;
+  };
+  // A worker that answers the first request with a header in order but for
+  // a length of four billion frames.
+  testing_support::TempDir dir;
+  const std::string boaster = (dir.path() / "boaster").string();
+  std::ofstream(boaster) << R"sh(#!/bin/bash
+request=$(head -c 16 | od -An -v -tx1 | tr -d ' \n')
+printf 'MGSP'
+printf "$(sed 's/../\\x&/g' <<< "${request:0:24}")"
+printf '\xff\xff\xff\xff'
+exec sleep 60
+)sh";
+  std::filesystem::permissions(boaster, std::filesystem::perms::owner_all);
+  const std::vector<Case> cases = {
+      {"cannot start", "/nonexistent/memgame-speech", nullptr, "cannot start /nonexistent/memgame-speech"},
+      {"claims four billion frames", boaster, nullptr, "damaged reply"},
+      {"ends at once", "/bin/false", nullptr, "the speech worker ended (status 1)"},
+      {"answers nonsense", "/usr/bin/yes", nullptr, "damaged reply"},
+      {"hangs", "/bin/sleep", nullptr, "no answer within"},
+      {"crashes while synthesising", MEMGAME_SPEECH_WORKER, [](pid_t pid) { kill(pid, SIGSEGV); },
+       "the speech worker crashed (Segmentation fault)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::desktop::Audio audio("dummy");
+    auto sfx = tone(440, 100, 1);
+    testing::internal::CaptureStderr();
+    pid_t pid = 0;
+    {
+      fw::desktop::Speech speech(audio, c.worker);
+      speech.setDeadline(200);
+      speech.say("basket doctor cup watch basket doctor cup watch", false);
+      pid = speech.workerPid();
+      if (c.meanwhile) c.meanwhile(pid);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return speech.off(); }, 10000));
+      EXPECT_EQ(speech.workerPid(), 0);
+      if (pid > 0) {
+        EXPECT_TRUE(reaped(pid));
+      }
+      speech.say("doctor", false);
+      speech.say("cup", true);
+      speech.start();
+      EXPECT_EQ(speech.queued(), 0u);
+      EXPECT_EQ(speech.workerPid(), 0);
+      QTest::qWait(50);
+      EXPECT_FALSE(audio.speaking());
+      audio.play(*sfx);  // the effects play on
+      EXPECT_TRUE(audio.playing(*sfx));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(err, kSpeechOff), 1) << err;
+    const auto line = err.find(kSpeechOff);
+    EXPECT_NE(err.substr(line, err.find('\n', line) - line).find(c.why), std::string::npos) << err;
+  }
+}
+
+TEST(DesktopSpeech, AWorkerKilledWhileIdleIsNoticedAndReaped) {
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
+  ASSERT_TRUE(speech.start());
+  const pid_t pid = speech.workerPid();
+  ASSERT_GT(pid, 0);
+  testing::internal::CaptureStderr();
+  kill(pid, SIGKILL);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return speech.off(); }, 10000));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(reaped(pid));
+  EXPECT_EQ(linesWith(err, kSpeechOff + "the speech worker crashed (Killed)"), 1) << err;
+}
+
+TEST(DesktopSpeech, ADamagedDictionaryCrashesOnlyTheWorker) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ignores MALLOC_PERTURB_, so the crash cannot be forced";
+#endif
+  ensureQt();
+  // A copy of the speech data whose English dictionary is random bytes of
+  // the same size; with the heap filled with a pattern the library crashes
+  // on it every time.
+  testing_support::TempDir dir;
+  const std::filesystem::path data = dir.path() / "espeak-ng-data";
+  std::filesystem::copy(MEMGAME_ESPEAK_DATA, data, std::filesystem::copy_options::recursive);
+  const auto size = std::filesystem::file_size(data / "en_dict");
+  std::mt19937 random(5);
+  std::string junk(size, '\0');
+  for (char& c : junk) c = char(random());
+  std::filesystem::remove(data / "en_dict");
+  std::ofstream(data / "en_dict", std::ios::binary) << junk;
+  setenv("ESPEAK_DATA_PATH", dir.path().c_str(), 1);
+  setenv("MALLOC_PERTURB_", "165", 1);
+
+  fw::desktop::Audio audio("dummy");
+  testing::internal::CaptureStderr();
+  {
+    fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
+    speech.say("basket", false);
+    unsetenv("ESPEAK_DATA_PATH");
+    unsetenv("MALLOC_PERTURB_");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return speech.off(); }, 10000));
+    speech.say("doctor", false);
+    EXPECT_FALSE(audio.speaking());
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(linesWith(err, kSpeechOff), 1) << err;
+  EXPECT_NE(err.find(kSpeechOff + "the speech worker crashed"), std::string::npos) << err;
+}
+
+TEST(DesktopSpeech, EndingSpeechEndsTheWorkerEvenInTheMiddleOfAText) {
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  for (const bool busy : {false, true}) {
+    pid_t pid = 0;
+    {
+      fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
+      ASSERT_TRUE(speech.start());
+      pid = speech.workerPid();
+      std::string text;
+      for (int i = 0; busy && i < 200; ++i) text += "basket doctor cup watch ";
+      if (busy) speech.say(text, false);
+    }
+    EXPECT_TRUE(reaped(pid)) << (busy ? "busy" : "idle");
+  }
 }

@@ -29,30 +29,40 @@ Picture makePicture(std::vector<std::uint8_t> png, int id) {
   return data;
 }
 
-std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
-  const auto dataBytes = std::uint32_t(samples.size() * 2);
+std::vector<std::uint8_t> wavHeader(std::uint32_t dataBytes, int sampleRate, int channels) {
   std::vector<std::uint8_t> wav;
-  wav.reserve(44 + dataBytes);
+  wav.reserve(kWavHeaderBytes);
   auto le = [&wav](std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) wav.push_back(std::uint8_t(value >> (8 * i)));
   };
   auto tag = [&wav](const char* t) {
     for (int i = 0; i < 4; ++i) wav.push_back(std::uint8_t(t[i]));
   };
+  const auto blockAlign = std::uint32_t(channels) * 2;
   tag("RIFF");
   le(36 + dataBytes, 4);
   tag("WAVE");
   tag("fmt ");
   le(16, 4);
   le(1, 2);  // PCM
-  le(1, 2);  // mono
+  le(std::uint32_t(channels), 2);
   le(std::uint32_t(sampleRate), 4);
-  le(std::uint32_t(sampleRate) * 2, 4);
-  le(2, 2);
+  le(std::uint32_t(sampleRate) * blockAlign, 4);
+  le(blockAlign, 2);
   le(16, 2);
   tag("data");
   le(dataBytes, 4);
-  for (std::int16_t s : samples) le(std::uint16_t(s), 2);
+  return wav;
+}
+
+std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
+  const auto dataBytes = std::uint32_t(samples.size() * 2);
+  std::vector<std::uint8_t> wav = wavHeader(dataBytes, sampleRate, 1);
+  wav.reserve(kWavHeaderBytes + dataBytes);
+  for (std::int16_t s : samples) {
+    wav.push_back(std::uint8_t(std::uint16_t(s)));
+    wav.push_back(std::uint8_t(std::uint16_t(s) >> 8));
+  }
   return wav;
 }
 

@@ -31,6 +31,10 @@ struct SoundData {
 
 // A mono 16-bit PCM WAV file holding these samples.
 std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate);
+// The 44 bytes that open a 16-bit PCM WAV file of dataBytes bytes of
+// interleaved little-endian samples; the samples follow them.
+constexpr std::size_t kWavHeaderBytes = 44;
+std::vector<std::uint8_t> wavHeader(std::uint32_t dataBytes, int sampleRate, int channels);
 
 // A sound effect. Play starts it and returns at once; Play of a sound that is
 // still playing starts it again from the beginning; Stop silences it.

@@ -80,7 +80,6 @@ void Audio::releaseChunks() {
   cache_.clear();
   if (speech_) Mix_FreeChunk(speech_);
   speech_ = nullptr;
-  speechSamples_.clear();
 }
 
 bool Audio::suspend() {
@@ -184,6 +183,16 @@ void Audio::setUp() {
   // Nothing plays yet: an idle game should not keep the audio thread mixing.
   paused_ = false;
   pause();
+}
+
+bool Audio::outputFormat(int& rate, int& channels) const {
+  if (!available_ || suspended_) return false;
+  int frequency = 0, count = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &count)) return false;
+  rate = frequency;
+  channels = count;
+  return true;
 }
 
 void Audio::pause() {
@@ -304,19 +313,6 @@ void Audio::playSpeech(const std::vector<std::uint8_t>& wav) {
     Mix_HaltChannel(kSpeechChannel);
     Mix_FreeChunk(speech_);
     speech_ = nullptr;
-  }
-  if (leveled_) {
-    // Converted to the device's rate and channels, then leveled there, so
-    // the limit holds for the very samples that are mixed.
-    const auto* first = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-    speechSamples_ = mixing::levelSpeech({first, first + chunk->alen / sizeof(std::int16_t)}, outputChannels_, rate_);
-    Mix_FreeChunk(chunk);
-    chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(speechSamples_.data()),
-                              Uint32(speechSamples_.size() * sizeof(std::int16_t)));
-    if (!chunk) {
-      std::fprintf(stderr, "memgame: speech cannot be played: %s\n", Mix_GetError());
-      return;
-    }
   }
   speech_ = chunk;
   wake();

@@ -37,6 +37,9 @@ class Audio {
   bool available() const { return available_; }
   // The SDL driver in use, empty when sound is off.
   const std::string& driver() const { return driverInUse_; }
+  // The mixer's output format, while the device is open; speech is made in
+  // it so that the mixer need not convert it.
+  bool outputFormat(int& rate, int& channels) const;
 
   void play(const SoundData& sound);
   void stop(const SoundData& sound);
@@ -44,7 +47,8 @@ class Audio {
   bool playing(const SoundData& sound) const;
 
   // Speech: WAV bytes on the speech channel, replacing what it played. The
-  // clip is leveled first, and the effects are lowered while it sounds.
+  // clip comes leveled, in the device's format, from the speech worker; the
+  // effects are lowered while it sounds.
   void playSpeech(const std::vector<std::uint8_t>& wav);
   void stopSpeech();
   bool speaking() const;
@@ -92,10 +96,9 @@ class Audio {
   std::uint32_t device_ = 0;
   std::unordered_map<const SoundData*, Cached> cache_;
   Mix_Chunk* speech_ = nullptr;
-  std::vector<std::int16_t> speechSamples_;  // what speech_ plays, leveled
   int rate_ = 44100;
   int outputChannels_ = 2;
-  bool leveled_ = false;  // the device takes 16-bit samples, which leveling works on
+  bool leveled_ = false;  // the device takes 16-bit samples, which the ducking works on
   bool trace_ = false;
   // Finished channels are reported from the audio thread; they are handed to
   // the GUI thread through this object's event queue.

@@ -93,7 +93,7 @@ QString menuText(const MenuItem& item) {
 DesktopBackend::DesktopBackend(DesktopOptions options)
     : options_(std::move(options)),
       audio_(std::make_unique<desktop::Audio>(options_.audioDriver)),
-      speech_(std::make_unique<desktop::Speech>(*audio_)) {
+      speech_(std::make_unique<desktop::Speech>(*audio_, options_.speechWorker)) {
   audio_->setTrace(options_.traceAudio);
   clock_.start();
   // The coarse default timer drifts by tens of milliseconds; the game's
@@ -683,8 +683,8 @@ void DesktopBackend::speak(const std::string& text, bool interrupt) {
 void DesktopBackend::audioWanted() {
   if (audioScheduled_) return;
   audioScheduled_ = true;
-  // The first window comes up before the sound device and the voice are
-  // made ready, so start-up is not kept waiting for them.
+  // The first window comes up before the sound device and the speech worker
+  // are made ready, so start-up is not kept waiting for them.
   QTimer::singleShot(options_.audioDelayMs, &wake_, [this] {
     audio_->open();
     speech_->start();

@@ -1,6 +1,6 @@
 // The desktop backend: mirrors the framework's model into Qt 6 Widgets
 // windows, runs the framework's timers on a precise Qt timer, plays sounds
-// through SDL2_mixer and speaks through espeak-ng.
+// through SDL2_mixer and speaks through a speech worker process of its own.
 //
 // A QApplication must exist before the backend is made. Every call comes from
 // the GUI thread.
@@ -36,11 +36,13 @@ struct DesktopOptions {
   // SDL audio driver ("" lets SDL choose, honouring SDL_AUDIODRIVER).
   std::string audioDriver;
   // Milliseconds after the first window is shown before the sound device and
-  // the voice are made ready; a sound played earlier opens them at once.
+  // the speech worker are made ready; a sound played earlier opens them at once.
   int audioDelayMs = 150;
   // Each sound, speech clip and spoken text is reported on stderr with where
   // it starts in the output (for tests that measure what was heard).
   bool traceAudio = false;
+  // The speech worker program; empty: memgame-speech beside this executable.
+  std::string speechWorker;
 };
 
 class DesktopBackend : public Backend, private desktop::ViewHost {

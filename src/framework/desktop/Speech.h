@@ -1,11 +1,26 @@
-// Speech: espeak-ng synthesises each text to PCM, which plays on the mixer's
-// speech channel. Texts spoken while one is sounding wait their turn.
+// Speech: a worker process of the game's own (memgame-speech) synthesises
+// each text; its samples come back through a socket that the event loop
+// watches, and play on the mixer's speech channel. Texts spoken while one is
+// being synthesised or is sounding wait their turn; an interrupting text drops
+// them, stops the one sounding and discards the one being synthesised.
+//
+// The event loop never waits for the worker. A worker that cannot start,
+// ends, sends what is not a reply, or gives no answer within the deadline is
+// killed and reaped, and speech is off for the rest of the run with one line
+// on stderr; nothing else changes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
+
+class QObject;
+class QSocketNotifier;
+class QTimer;
 
 namespace fw::desktop {
 
@@ -13,26 +28,82 @@ class Audio;
 
 class Speech {
  public:
-  explicit Speech(Audio& audio);
+  // worker: the worker program; empty: memgame-speech beside this executable.
+  explicit Speech(Audio& audio, std::string worker = {});
   ~Speech();
   Speech(const Speech&) = delete;
   Speech& operator=(const Speech&) = delete;
 
-  // Loads the voice on first call; true when texts can be synthesised.
+  // Starts the worker on first call; true while speech is on.
   bool start();
   void say(const std::string& text, bool interrupt);
-  // The text as a mono 16-bit WAV, empty when it cannot be synthesised.
-  std::vector<std::uint8_t> synthesise(const std::string& text);
+  // Texts waiting behind the one being synthesised or sounding.
   std::size_t queued() const { return queue_.size(); }
+  // True while a text waits, is being synthesised or sounds.
+  bool busy() const;
+  // The text on the speech channel, empty when none.
+  const std::string& sounding() const { return sounding_; }
+  // True once the worker has failed.
+  bool off() const { return state_ == State::Off; }
+  // The worker's process ID, 0 when none runs.
+  pid_t workerPid() const { return pid_ > 0 ? pid_ : 0; }
+  // How long the worker may leave a request of a short text unanswered
+  // before it counts as hung; a longer text gets 10 ms more a byte.
+  void setDeadline(int milliseconds) { deadlineMs_ = milliseconds; }
 
  private:
+  enum class State { NotStarted, Running, Off };
+  struct Request {
+    std::uint32_t id = 0;
+    std::string text;
+    int rate = 0;  // the format asked for
+    int channels = 0;
+    bool wanted = true;  // false once an interrupting text dropped it
+  };
+
   void next();
+  void send(const std::string& text);
+  void flush();
+  void receive();
+  void armDeadline();
+  bool beginReply();
+  void endReply();
+  void listen();
+  void fail(const std::string& why);
+  // Ends the conversation and reaps the worker, killing it when it has not
+  // ended within graceMs; its wait status, -1 when unknown.
+  int stopWorker(int graceMs);
+  int reap(int graceMs);
 
   Audio& audio_;
-  bool tried_ = false;
-  bool ready_ = false;
-  int sampleRate_ = 22050;
+  std::string workerPath_;
+  int deadlineMs_ = 5000;
+  State state_ = State::NotStarted;
+  pid_t pid_ = 0;
+  int fd_ = -1;
+  int errFd_ = -1;
+  std::string workerSaid_;
+  // Owns the notifiers and the deadline timer.
+  std::unique_ptr<QObject> context_;
+  QSocketNotifier* readable_ = nullptr;
+  QSocketNotifier* writable_ = nullptr;
+  QSocketNotifier* said_ = nullptr;  // the worker's standard error
+  QTimer* deadline_ = nullptr;
+
   std::deque<std::string> queue_;
+  std::deque<Request> pending_;  // sent, in the order their replies come
+  std::uint32_t nextId_ = 1;
+  std::string outbox_;           // request bytes the socket did not take yet
+  // The reply being read: its header, then its samples, gathered behind a
+  // WAV header so that the mixer takes them without another copy.
+  std::uint8_t head_[sizeof(std::uint32_t) * 5] = {};
+  std::size_t headRead_ = 0;
+  std::vector<std::uint8_t> wav_;
+  std::uint64_t samplesLeft_ = 0;  // bytes
+  std::uint64_t received_ = 0;     // bytes read from the worker in all
+  int outRate_ = 44100;
+  int outChannels_ = 2;
+  std::string sounding_;
 };
 
 }  // namespace fw::desktop
