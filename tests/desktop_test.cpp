@@ -890,6 +890,44 @@ TEST(DesktopAudio, PlayRestartStopAndOverlapOnTheDummyDevice) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return audio.idle(); }, 1000));
 }
 
+// Speech in the device's own format plays from the caller's buffer, which is
+// swapped for the one the clip before played from; any other format is
+// converted as before. Either way the words are heard.
+TEST(DesktopAudio, SpeechPlaysInTheDevicesFormatWithoutACopyAndInAnyOtherConverted) {
+  ensureQt();
+  fw::desktop::Audio audio("dummy");
+  ASSERT_TRUE(audio.open());
+  int rate = 0, channels = 0;
+  ASSERT_TRUE(audio.outputFormat(rate, channels));
+  auto clip = [](int rate, int channels, int ms) {
+    std::vector<std::int16_t> samples(std::size_t(rate * ms / 1000 * channels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      samples[i] = std::int16_t(8000 * std::sin(2 * M_PI * 220 * double(i / std::size_t(channels)) / rate));
+    std::vector<std::uint8_t> wav = fw::wavHeader(std::uint32_t(samples.size() * 2), rate, channels);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+    wav.insert(wav.end(), bytes, bytes + samples.size() * 2);
+    return wav;
+  };
+
+  std::vector<std::uint8_t> first = clip(rate, channels, 300);
+  const std::uint8_t* firstData = first.data();
+  audio.playSpeech(first);
+  EXPECT_TRUE(audio.speaking());
+  EXPECT_TRUE(first.empty()) << "the device's format is played where it lies";
+
+  std::vector<std::uint8_t> second = clip(rate, channels, 300);
+  audio.playSpeech(second);
+  EXPECT_TRUE(audio.speaking());
+  EXPECT_EQ(second.data(), firstData) << "the first clip's buffer comes back once it no longer plays";
+
+  std::vector<std::uint8_t> voice = clip(22050, 1, 300);  // the voice's own format
+  const std::size_t size = voice.size();
+  audio.playSpeech(voice);
+  EXPECT_TRUE(audio.speaking());
+  EXPECT_EQ(voice.size(), size) << "a clip that is converted is only read";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !audio.speaking(); }, 2000));
+}
+
 TEST(DesktopAudio, AQuietDeviceClosesAndTheNextSoundOpensItAgain) {
   ensureQt();
   fw::desktop::Audio audio("dummy");

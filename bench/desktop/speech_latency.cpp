@@ -5,8 +5,8 @@
 //     Speak call until the pattern sounds, and its worst lateness is the stall
 //     (the same timer with nothing spoken gives the floor);
 //  2. the time from Speak to the first sample of a one-word text reaching the
-//     mixer: to the moment the speech channel starts, and to the first time the
-//     mixer's thread mixes that channel.
+//     mixer: to the moment the speech channel starts, and (at most) to the
+//     first time the mixer's thread mixes that channel.
 // Figures in milliseconds. Run it anywhere (it makes no window):
 //   ./desktop_speech_bench [trials]
 #include <QCoreApplication>
@@ -146,11 +146,14 @@ int main(int argc, char** argv) {
   for (int t = 0; t < trials; ++t) {
     spinUntil([] { return false; }, 30);
     g_firstMixed = 0;
-    Mix_RegisterEffect(0, &markMixed, nullptr, nullptr);  // the speech channel; dropped when it finishes
     const auto begin = Clock::now();
     speech.say("basket", false);
     spinUntil([&] { return audio.speaking(); });
     toStart.push_back(ms(Clock::now() - begin));
+    // The audio class sets the speech channel's effects as it starts it, so
+    // the mark goes on after that: a buffer mixed in between is missed, and
+    // the figure can only come out later than the truth, never earlier.
+    Mix_RegisterEffect(0, &markMixed, nullptr, nullptr);  // the speech channel; dropped when it finishes
     spinUntil([] { return g_firstMixed.load() != 0; });
     toMixed.push_back(ms(Clock::duration(g_firstMixed.load()) - begin.time_since_epoch()));
     spinUntil([&] { return !audio.speaking(); });

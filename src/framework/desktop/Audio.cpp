@@ -301,18 +301,29 @@ void Audio::stop(const SoundData& sound) {
   it->second.channel = -1;
 }
 
-void Audio::playSpeech(const std::vector<std::uint8_t>& wav) {
+void Audio::playSpeech(std::vector<std::uint8_t>& wav) {
   if (!open()) return;
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!chunk) {
-    std::fprintf(stderr, "memgame: speech cannot be played: %s\n", Mix_GetError());
-    return;
-  }
   if (speech_) {
     Mix_HaltChannel(kSpeechChannel);
     Mix_FreeChunk(speech_);
     speech_ = nullptr;
+  }
+  const std::size_t dataBytes = wav.size() > kWavHeaderBytes ? wav.size() - kWavHeaderBytes : 0;
+  const auto deviceHeader = wavHeader(std::uint32_t(dataBytes), rate_, outputChannels_);
+  Mix_Chunk* chunk = nullptr;
+  if (leveled_ && dataBytes > 0 && std::equal(deviceHeader.begin(), deviceHeader.end(), wav.begin())) {
+    // Already in the device's format: played where the samples lie, with no
+    // copy on the event loop's time. The caller gets the buffer of the clip
+    // before back, for its next one.
+    speechBuffer_.swap(wav);
+    chunk = Mix_QuickLoad_RAW(speechBuffer_.data() + kWavHeaderBytes, Uint32(dataBytes));
+  } else {
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
+    chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  }
+  if (!chunk) {
+    std::fprintf(stderr, "memgame: speech cannot be played: %s\n", Mix_GetError());
+    return;
   }
   speech_ = chunk;
   wake();

@@ -47,9 +47,11 @@ class Audio {
   bool playing(const SoundData& sound) const;
 
   // Speech: WAV bytes on the speech channel, replacing what it played. The
-  // clip comes leveled, in the device's format, from the speech worker; the
-  // effects are lowered while it sounds.
-  void playSpeech(const std::vector<std::uint8_t>& wav);
+  // clip comes leveled, in the device's format, from the speech worker, and
+  // is then played from the caller's buffer, which is swapped for one of the
+  // same kind (empty or an earlier clip's). The effects are lowered while it
+  // sounds.
+  void playSpeech(std::vector<std::uint8_t>& wav);
   void stopSpeech();
   bool speaking() const;
   // Called on the GUI thread when the speech channel has finished.
@@ -96,6 +98,7 @@ class Audio {
   std::uint32_t device_ = 0;
   std::unordered_map<const SoundData*, Cached> cache_;
   Mix_Chunk* speech_ = nullptr;
+  std::vector<std::uint8_t> speechBuffer_;  // the WAV that speech_ plays from, when it was in the device's format
   int rate_ = 44100;
   int outputChannels_ = 2;
   bool leveled_ = false;  // the device takes 16-bit samples, which the ducking works on
