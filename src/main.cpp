@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -47,13 +48,15 @@ Location locate(const fs::path& exe) {
 
 int main(int argc, char** argv) {
   // Without a display the toolkit would abort with a signal and its own lines.
-  if (const std::string problem = fw::displayProblem(); !problem.empty()) {
+  std::shared_ptr<void> probe;
+  if (const std::string problem = fw::displayProblem(probe); !problem.empty()) {
     std::fprintf(stderr, "memgame: %s\n", problem.c_str());
     return 1;
   }
   const Location location = locate(executablePath(argc > 0 ? argv[0] : "memgame"));
 
   QApplication qapp(argc, argv);
+  probe.reset();  // the toolkit has a connection of its own now
   QApplication::setApplicationName(QStringLiteral("TAVO QEL Memory Game"));
   fw::desktop::FirstPaintReporter firstPaint;
   if (std::getenv("MEMGAME_TRACE_STARTUP")) qapp.installEventFilter(&firstPaint);

@@ -36,13 +36,16 @@ std::vector<std::string> platformNames(const std::string& spec) {
 
 }  // namespace
 
-DisplayProbes systemDisplayProbes() {
+DisplayProbes systemDisplayProbes(std::shared_ptr<void>& keep) {
   DisplayProbes probes;
-  probes.x11 = [](const std::string& display) {
+  probes.x11 = [&keep](const std::string& display) {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    const bool ok = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);  // also frees a connection in the error state
-    return ok;
+    if (xcb_connection_has_error(c) != 0) {
+      xcb_disconnect(c);  // also frees a connection in the error state
+      return false;
+    }
+    keep.reset(c, [](void* held) { xcb_disconnect(static_cast<xcb_connection_t*>(held)); });
+    return true;
   };
   probes.wayland = [](const std::string& socketPath) {
     sockaddr_un address{};
@@ -93,8 +96,8 @@ std::string displayProblem(const std::function<const char*(const char*)>& env, c
   return line + "); the game needs a graphical desktop";
 }
 
-std::string displayProblem() {
-  return displayProblem([](const char* name) { return std::getenv(name); }, systemDisplayProbes());
+std::string displayProblem(std::shared_ptr<void>& keep) {
+  return displayProblem([](const char* name) { return std::getenv(name); }, systemDisplayProbes(keep));
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace fw {
@@ -15,8 +16,11 @@ struct DisplayProbes {
   std::function<bool(const std::string& socket)> wayland;
 };
 
-// The probes that really connect (and disconnect at once).
-DisplayProbes systemDisplayProbes();
+// The probes that really connect. The Wayland probe disconnects at once; a
+// successful X probe leaves its connection in `keep`, to be let go once the
+// toolkit has connected: an X server whose last client leaves resets itself,
+// and the toolkit would wait for that reset (about 20 ms at every start).
+DisplayProbes systemDisplayProbes(std::shared_ptr<void>& keep);
 
 // Why no window can be shown, as one line for the user; empty when a display
 // is usable. `env` reads an environment variable (nullptr when unset). The
@@ -27,6 +31,6 @@ DisplayProbes systemDisplayProbes();
 std::string displayProblem(const std::function<const char*(const char*)>& env, const DisplayProbes& probes);
 
 // The same for this process's environment, with the real probes.
-std::string displayProblem();
+std::string displayProblem(std::shared_ptr<void>& keep);
 
 }  // namespace fw
