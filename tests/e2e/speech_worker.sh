@@ -17,18 +17,15 @@ rm -rf "$work" && mkdir -p "$work"
 
 fail() { echo "speech: FAIL: $*" >&2; exit 1; }
 
-display=":$((500 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-game=""
+source "$(dirname "$0")/xvfb.sh"
+xvfb="" game=""
 cleanup() {
   [[ -n "$game" ]] && kill -KILL "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # start_game [ENV=VALUE...]: starts the game (SIGINT at its default, as in a
 # terminal) and waits for its window; sets game, win, menubar.
