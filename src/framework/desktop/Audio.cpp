@@ -158,7 +158,7 @@ void Audio::setUp() {
     rate_ = 44100;
     outputChannels_ = 2;
   }
-  leveled_ = format == AUDIO_S16SYS && outputChannels_ > 0;
+  s16Device_ = format == AUDIO_S16SYS && outputChannels_ > 0;
   // The mixer does not say which device it opened; it is the only one this
   // process has open, so it is the one that is running.
   for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
@@ -173,7 +173,7 @@ void Audio::setUp() {
   g_duck.speech = false;
   g_duck.mixed = 0;
   SDL_UnlockAudioDevice(device_);
-  if (leveled_) Mix_SetPostMix(&afterMix, nullptr);
+  if (s16Device_) Mix_SetPostMix(&afterMix, nullptr);
   if (trace_)
     std::fprintf(stderr, "memgame: audio mix rate=%d channels=%d effects=%d duck=%.3f ramp=%ld lead=%ld\n", rate_,
                  outputChannels_, mixing::kEffectVolume, mixing::kDuckGain,
@@ -185,13 +185,14 @@ void Audio::setUp() {
   pause();
 }
 
+unsigned long Audio::framesOf(const Mix_Chunk& chunk) const {
+  return (unsigned long)(chunk.alen / sizeof(std::int16_t) / std::size_t(std::max(1, outputChannels_)));
+}
+
 bool Audio::outputFormat(int& rate, int& channels) const {
   if (!available_ || suspended_) return false;
-  int frequency = 0, count = 0;
-  Uint16 format = 0;
-  if (!Mix_QuerySpec(&frequency, &format, &count)) return false;
-  rate = frequency;
-  channels = count;
+  rate = rate_;
+  channels = outputChannels_;
   return true;
 }
 
@@ -279,18 +280,16 @@ void Audio::play(const SoundData& sound) {
   SDL_LockAudioDevice(device_);
   const int channel = Mix_GroupAvailable(kEffectGroup);
   if (channel < 0) {
-    Mix_SetError("No free channels available");
     entry->channel = -1;
   } else {
     Mix_UnregisterAllEffects(channel);  // a failed start must not leave one behind to act twice
-    if (leveled_) Mix_RegisterEffect(channel, &duckEffect, nullptr, nullptr);
+    if (s16Device_) Mix_RegisterEffect(channel, &duckEffect, nullptr, nullptr);
     entry->channel = Mix_PlayChannel(channel, chunk, 0);
   }
   const unsigned long long at = g_duck.mixed;
   SDL_UnlockAudioDevice(device_);
   if (trace_ && entry->channel >= 0)
-    std::fprintf(stderr, "memgame: audio %llu play %d %lu\n", at, sound.id,
-                 (unsigned long)(chunk->alen / sizeof(std::int16_t) / std::size_t(std::max(1, outputChannels_))));
+    std::fprintf(stderr, "memgame: audio %llu play %d %lu\n", at, sound.id, framesOf(*chunk));
 }
 
 void Audio::stop(const SoundData& sound) {
@@ -311,7 +310,7 @@ void Audio::playSpeech(std::vector<std::uint8_t>& wav) {
   const std::size_t dataBytes = wav.size() > kWavHeaderBytes ? wav.size() - kWavHeaderBytes : 0;
   const auto deviceHeader = wavHeader(std::uint32_t(dataBytes), rate_, outputChannels_);
   Mix_Chunk* chunk = nullptr;
-  if (leveled_ && dataBytes > 0 && std::equal(deviceHeader.begin(), deviceHeader.end(), wav.begin())) {
+  if (s16Device_ && dataBytes > 0 && std::equal(deviceHeader.begin(), deviceHeader.end(), wav.begin())) {
     // Already in the device's format: played where the samples lie, with no
     // copy on the event loop's time. The caller gets the buffer of the clip
     // before back, for its next one.
@@ -329,13 +328,12 @@ void Audio::playSpeech(std::vector<std::uint8_t>& wav) {
   wake();
   SDL_LockAudioDevice(device_);
   Mix_UnregisterAllEffects(kSpeechChannel);
-  if (leveled_) Mix_RegisterEffect(kSpeechChannel, &markSpeech, nullptr, nullptr);
+  if (s16Device_) Mix_RegisterEffect(kSpeechChannel, &markSpeech, nullptr, nullptr);
   Mix_PlayChannel(kSpeechChannel, chunk, 0);
   const unsigned long long at = g_duck.mixed;
   SDL_UnlockAudioDevice(device_);
   if (trace_)
-    std::fprintf(stderr, "memgame: audio %llu speech %lu\n", at,
-                 (unsigned long)(chunk->alen / sizeof(std::int16_t) / std::size_t(std::max(1, outputChannels_))));
+    std::fprintf(stderr, "memgame: audio %llu speech %lu\n", at, framesOf(*chunk));
 }
 
 void Audio::stopSpeech() {

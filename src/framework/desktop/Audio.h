@@ -87,6 +87,8 @@ class Audio {
   bool tryOpen(std::string& error);
   void setUp();
   void releaseChunks();
+  // Frames in a chunk decoded for this device (for the trace).
+  unsigned long framesOf(const Mix_Chunk& chunk) const;
 
   std::string requested_;
   std::string driverInUse_;
@@ -101,7 +103,9 @@ class Audio {
   std::vector<std::uint8_t> speechBuffer_;  // the WAV that speech_ plays from, when it was in the device's format
   int rate_ = 44100;
   int outputChannels_ = 2;
-  bool leveled_ = false;  // the device takes 16-bit samples, which the ducking works on
+  // The device takes 16-bit samples: the ducking works on them, and speech in
+  // that format plays as it comes.
+  bool s16Device_ = false;
   bool trace_ = false;
   // Finished channels are reported from the audio thread; they are handed to
   // the GUI thread through this object's event queue.

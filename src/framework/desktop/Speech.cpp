@@ -173,15 +173,15 @@ void Speech::say(const std::string& text, bool interrupt) {
   next();
 }
 
-bool Speech::busy() const {
-  return !queue_.empty() || !sounding_.empty() ||
-         std::any_of(pending_.begin(), pending_.end(), [](const Request& r) { return r.wanted; });
+bool Speech::synthesising() const {
+  return std::any_of(pending_.begin(), pending_.end(), [](const Request& r) { return r.wanted; });
 }
+
+bool Speech::busy() const { return !queue_.empty() || !sounding_.empty() || synthesising(); }
 
 void Speech::next() {
   if (state_ != State::Running || audio_.speaking()) return;
-  if (std::any_of(pending_.begin(), pending_.end(), [](const Request& r) { return r.wanted; }))
-    return;  // one is being synthesised
+  if (synthesising()) return;
   // Texts that give nothing to say are passed over.
   while (!queue_.empty()) {
     std::string text = std::move(queue_.front());
@@ -230,18 +230,14 @@ void Speech::flush() {
 }
 
 void Speech::receive() {
-  std::vector<std::uint8_t> piece(kReadPiece);
+  piece_.resize(kReadPiece);
   for (int pieces = 0; state_ == State::Running && pieces < kPiecesPerTurn; ++pieces) {
-    const ssize_t n = ::recv(fd_, piece.data(), piece.size(), MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd_, piece_.data(), piece_.size(), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
       // The worker has ended, or its end of the socket is broken.
       fail(endOf(stopWorker(50)));
-      return;
-    }
-    if (pending_.empty()) {
-      fail("the speech worker answered what was not asked");
       return;
     }
     received_ += std::uint64_t(n);
@@ -254,13 +250,13 @@ void Speech::receive() {
       }
       if (headRead_ < sizeof head_) {
         const std::size_t take = std::min(sizeof head_ - headRead_, std::size_t(n) - at);
-        std::memcpy(head_ + headRead_, piece.data() + at, take);
+        std::memcpy(head_ + headRead_, piece_.data() + at, take);
         headRead_ += take;
         at += take;
         if (headRead_ < sizeof head_ || !beginReply()) break;
       }
       const auto take = std::size_t(std::min<std::uint64_t>(samplesLeft_, std::size_t(n) - at));
-      if (pending_.front().wanted) wav_.insert(wav_.end(), piece.data() + at, piece.data() + at + take);
+      if (pending_.front().wanted) wav_.insert(wav_.end(), piece_.data() + at, piece_.data() + at + take);
       samplesLeft_ -= take;
       at += take;
       if (samplesLeft_ == 0) endReply();

@@ -61,6 +61,8 @@ class Speech {
     bool wanted = true;  // false once an interrupting text dropped it
   };
 
+  // True while a text that is still wanted is with the worker.
+  bool synthesising() const;
   void next();
   void send(const std::string& text);
   void flush();
@@ -99,6 +101,7 @@ class Speech {
   std::uint8_t head_[sizeof(std::uint32_t) * 5] = {};
   std::size_t headRead_ = 0;
   std::vector<std::uint8_t> wav_;
+  std::vector<std::uint8_t> piece_;  // what one read takes from the socket
   std::uint64_t samplesLeft_ = 0;  // bytes
   std::uint64_t received_ = 0;     // bytes read from the worker in all
   int outRate_ = 44100;
