@@ -39,15 +39,7 @@ start_game() {  # start_game NAME: sound to NAME.raw, stderr to NAME.err
   err="$work/$1.err"
   SDL_DISKAUDIOFILE="$work/$1.raw" "$exe" >"$work/$1.out" 2>"$err" &
   game=$!
-  # The game window: the one window of the game's process.
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -n 1 || true)
-    [[ -n "$win" ]] && break
-    kill -0 "$game" 2>/dev/null || fail "the game exited early: $(cat "$err")"
-    sleep 0.1
-  done
-  [[ -n "$win" ]] || fail "no game window appeared"
+  wait_for_window "$game" "$err"
 }
 # The process ends by itself with status 0.
 ended() {

@@ -32,14 +32,7 @@ start_xvfb "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")
 start_game() {
   env --default-signal=INT "$@" "$exe" >"$work/game.out" 2>"$work/game.err" &
   game=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -n 1 || true)
-    [[ -n "$win" ]] && break
-    kill -0 "$game" 2>/dev/null || fail "the game exited early: $(cat "$work/game.err")"
-    sleep 0.1
-  done
-  [[ -n "$win" ]] || fail "no game window appeared"
+  wait_for_window "$game" "$work/game.err"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   menubar=$((HEIGHT - 700))
 }
