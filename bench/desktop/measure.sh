@@ -11,12 +11,12 @@ runs=${2:-21}
 bare=${3:-$(dirname "$exe")/../../../../bench/desktop/bare_window_bench}
 [[ -x "$bare" ]] || { echo "measure: no bare window program at $bare" >&2; exit 1; }
 work=$(mktemp -d)
-display=":$((500 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fail() { echo "measure: $*" >&2; exit 1; }
+source "$(dirname "$0")/../../tests/e2e/xvfb.sh"
+xvfb=""
+trap '[[ -n "$xvfb" ]] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 
 # 1. Start-up: process start to first paint, over several runs, the game and
 #    the bare window taking turns so that both meet the same machine.
@@ -52,7 +52,7 @@ awk -v g="$(median "${game_times[@]}")" -v b="$(median "${bare_times[@]}")" \
 "$exe" 2>/dev/null &
 pid=$!
 win=""
-for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true); [[ -n "$win" ]] && break; sleep 0.05; done
+wait_for_window "$pid" /dev/null
 eval "$(xdotool getwindowgeometry --shell "$win")"
 menubar=$((HEIGHT - 700))
 sleep 9   # the opening (2.7 s), then the sound device closes after 5 quiet seconds
