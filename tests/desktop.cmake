@@ -1,5 +1,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
-target_sources(memgame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp ${CMAKE_CURRENT_LIST_DIR}/display_test.cpp)
+target_sources(memgame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_sound_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_test.cpp)
 target_link_libraries(memgame_tests PRIVATE fw_desktop Qt6::Test)
 # The mix tests read what SDL_mixer makes of the sounds.
 find_package(SDL2 REQUIRED)
