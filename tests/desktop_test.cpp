@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 
@@ -307,6 +309,38 @@ TEST_F(DesktopTest, EditFieldShowsTheModelsTextReadOnly) {
   EXPECT_TRUE(edit->isReadOnly());
   b.pane.TextColor = RGB(200, 0, 0);
   EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(200, 0, 0));
+}
+
+TEST_F(DesktopTest, WrappedListItemsHangUnderTheirTextInAMultilineField) {
+  Board& b = board();
+  b.pane.Text =
+      "A paragraph long enough to wrap in the pane more than once.\n"
+      "- an item long enough to wrap onto a second line in the pane\n"
+      "12. a numbered item long enough to wrap onto a second line\n"
+      "-a dash with no blank after it opens no item at all";
+  auto* edit = qobject_cast<QTextEdit*>(widget(b.pane));
+  ASSERT_NE(edit, nullptr);
+  edit->document()->adjustSize();
+  // Where the n-th character of a line's text, and the first one of its
+  // second wrapped line, are drawn.
+  const auto x = [&](const QTextBlock& block, int at) {
+    QTextCursor c(block);
+    c.setPosition(block.position() + at);
+    return edit->cursorRect(c).left();
+  };
+  const auto secondLine = [&](const QTextBlock& block) {
+    EXPECT_GE(block.layout()->lineCount(), 2) << block.text().toStdString();
+    return block.layout()->lineCount() >= 2 ? block.layout()->lineAt(1).textStart() : 0;
+  };
+  struct Case {
+    int block, textStart;  // where the words start after the mark
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 2}, Case{2, 4}, Case{3, 0}}) {
+    const QTextBlock block = edit->document()->findBlockByNumber(c.block);
+    EXPECT_EQ(x(block, secondLine(block)), x(block, c.textStart)) << block.text().toStdString();
+  }
+  // The mark itself stays at the pane's left edge, where a paragraph starts.
+  EXPECT_EQ(x(edit->document()->findBlockByNumber(1), 0), x(edit->document()->findBlockByNumber(0), 0));
 }
 
 // ---------------------------------------------------------------- input

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -37,6 +39,15 @@ using desktop::WindowFrame;
 namespace {
 
 QColor qcolor(Color c) { return QColor(c.red(), c.green(), c.blue()); }
+
+// The length of the mark that opens a list item, "- " or "12. ", with its
+// blank; 0 for a line that is no list item.
+qsizetype listMarkLength(const QString& line) {
+  if (line.startsWith(QStringLiteral("- "))) return 2;
+  qsizetype digits = 0;
+  while (digits < line.size() && digits < 3 && line[digits].isDigit()) ++digits;
+  return digits > 0 && line.mid(digits, 2) == QStringLiteral(". ") ? digits + 2 : 0;
+}
 
 // Sees every release in the application, so that a press that asked for its
 // release hears of it wherever the pointer was let go.
@@ -467,13 +478,19 @@ void DesktopBackend::applyControl(Control& control, Prop which) {
       edit->setLineWrapMode(model.Multiline ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
       const QString text = QString::fromStdString(model.Text);
       if (which == Prop::Text || edit->toPlainText() != text) edit->setPlainText(text);
-      QTextCursor all(edit->document());
-      all.select(QTextCursor::Document);
-      QTextBlockFormat format;
-      format.setAlignment(model.TextAlign == AlignCenter  ? Qt::AlignHCenter
-                          : model.TextAlign == AlignRight ? Qt::AlignRight
-                                                          : Qt::AlignLeft);
-      all.mergeBlockFormat(format);
+      const Qt::Alignment align = model.TextAlign == AlignCenter  ? Qt::AlignHCenter
+                                  : model.TextAlign == AlignRight ? Qt::AlignRight
+                                                                  : Qt::AlignLeft;
+      const QFontMetricsF metrics(edit->font());
+      for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format;
+        format.setAlignment(align);
+        // A list item ("- ", "1. ") that wraps goes on under its text, not under its mark.
+        const qsizetype mark = model.Multiline && align == Qt::AlignLeft ? listMarkLength(block.text()) : 0;
+        format.setLeftMargin(mark ? metrics.horizontalAdvance(block.text().left(mark)) : 0);
+        format.setTextIndent(mark ? -format.leftMargin() : 0);
+        QTextCursor(block).setBlockFormat(format);
+      }
       break;
     }
     case ControlKind::Timer: break;
