@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Harness.h"
@@ -190,6 +191,23 @@ TEST_F(BuiltBundle, CreditsAndLicencesTravelWithTheProgram) {
   EXPECT_TRUE(fs::is_regular_file(kResources / "CREDITS.md"));
   EXPECT_TRUE(fs::is_directory(kResources / "licences"));
   EXPECT_FALSE(fs::is_empty(kResources / "licences"));
+  EXPECT_TRUE(fs::is_regular_file(kResources / "LICENSE"));
+#ifdef MEMGAME_ASSETS_SOURCE_DIR
+  // Each copy is its source, byte for byte: the card credits, every licence
+  // text of the card pictures, and the game's own licence from the top of the
+  // source tree.
+  const fs::path cards = fs::path(MEMGAME_ASSETS_SOURCE_DIR) / "cards";
+  std::vector<std::pair<fs::path, fs::path>> copies = {
+      {cards / "CREDITS.md", kResources / "CREDITS.md"},
+      {fs::path(MEMGAME_ASSETS_SOURCE_DIR).parent_path() / "LICENSE", kResources / "LICENSE"}};
+  for (const auto& entry : fs::directory_iterator(cards / "licences"))
+    copies.emplace_back(entry.path(), kResources / "licences" / entry.path().filename());
+  for (const auto& [source, copy] : copies) {
+    const std::vector<std::uint8_t> original = readAll(source);
+    EXPECT_FALSE(original.empty()) << source;
+    EXPECT_TRUE(readAll(copy) == original) << copy << " differs from " << source;
+  }
+#endif
 }
 
 TEST_F(BuiltBundle, ProgramStartsAndDealsFromIt) {
