@@ -247,6 +247,116 @@ TEST(DesktopMix, SpeechIsLeveledToItsLoudnessUnderItsPeakLimit) {
               -70 + mixing::kSpeechMaxGainDb, 1.0);
 }
 
+// The voice starts and stops at whatever level it is at; a jump to or from
+// digital silence clicks. Each case is a clip of tone and exact silence,
+// every tone cut abruptly at its full level: after leveling, the half
+// millisecond of sound next to each pause stays under -40 dBFS, and the rest
+// is leveled as before, untouched by the fades.
+TEST(DesktopMix, SpeechFadesInAndOutAtEverySilence) {
+  const int rate = 44100, channels = 2;
+  struct Case {
+    const char* name;
+    std::vector<int> ms;  // tone for a positive length, silence for a negative one
+    int edges;            // edges between sound and a pause, the clip's two ends among them
+  };
+  const Case cases[] = {
+      {"starts abruptly", {300, -50}, 2},
+      {"ends abruptly", {-40, 300}, 2},
+      {"a pause between words", {200, -60, 200}, 4},
+      {"a pause shorter than 20 ms", {200, -8, 200}, 4},
+      {"a burst shorter than its fades", {-30, 3, -30}, 2},
+      {"two zero samples inside a word are no pause", {200, -2, 200}, 2},
+  };
+  const std::size_t fade = std::size_t(std::lround(mixing::kSpeechFadeSeconds * rate));
+  const std::size_t gap = std::size_t(std::lround(mixing::kSpeechGapSeconds * rate));
+  const std::size_t edge = std::size_t(std::lround(0.0005 * rate));
+  const std::size_t lead = std::size_t(std::lround(mixing::kSpeechLeadSeconds * rate));
+  const int limit = int(std::floor(mixing::dbToGain(mixing::kSpeechPeakDb) * 32767));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A 220 Hz voice with two harmonics, its peaks well under the limit once
+    // leveled; and which frames lie within a fade of a pause.
+    std::vector<std::int16_t> in;
+    std::vector<bool> pause;
+    std::size_t toneFrames = 0;
+    for (int ms : c.ms) {
+      const std::size_t frames = std::size_t(std::abs(ms)) * std::size_t(rate) / 1000;
+      for (std::size_t f = 0; f < frames; ++f) {
+        const double t = double(f) / rate;
+        const double v = ms < 0 ? 0
+                                : 3000 * (std::cos(2 * M_PI * 220 * t) + 0.5 * std::cos(2 * M_PI * 440 * t) +
+                                          0.25 * std::cos(2 * M_PI * 660 * t));
+        in.insert(in.end(), std::size_t(channels), std::int16_t(std::lround(v)));
+      }
+      pause.insert(pause.end(), frames, ms < 0 && frames >= gap);
+      if (ms > 0) toneFrames += frames;
+    }
+    const std::size_t inFrames = pause.size();
+    auto nearPause = [&](std::size_t f) {  // the clip's two ends are pauses too
+      if (f < fade || f + fade >= inFrames) return true;
+      for (std::size_t g = f - fade; g <= f + fade; ++g)
+        if (pause[g]) return true;
+      return false;
+    };
+
+    const auto out = mixing::levelSpeech(in, channels, rate);
+    ASSERT_EQ(out.size(), lead * channels + in.size());
+    EXPECT_LE(peakOf(out), limit);
+
+    // Every run of silence at least a pause long, the channel's end after
+    // the clip among them: the sound next to it on either side.
+    std::vector<std::int16_t> heard = out;
+    heard.resize(out.size() + gap * channels, 0);
+    const std::size_t frames = heard.size() / channels;
+    auto silent = [&](std::size_t f) { return heard[f * channels] == 0 && heard[f * channels + 1] == 0; };
+    auto peakDb = [&](std::size_t from, std::size_t to) {
+      int peak = 0;
+      for (std::size_t i = from * channels; i < to * channels; ++i) peak = std::max(peak, std::abs(int(heard[i])));
+      return mixing::gainToDb(peak / 32768.0);
+    };
+    int edges = 0;
+    for (std::size_t f = 0; f < frames;) {
+      if (!silent(f)) {
+        ++f;
+        continue;
+      }
+      std::size_t end = f;
+      while (end < frames && silent(end)) ++end;
+      if (end - f >= gap) {
+        if (f > 0) {
+          ++edges;
+          EXPECT_LT(peakDb(f - std::min(f, edge), f), -40.0) << "sound stops at frame " << f;
+        }
+        if (end < frames) {
+          ++edges;
+          EXPECT_LT(peakDb(end, std::min(frames, end + edge)), -40.0) << "sound starts at frame " << end;
+        }
+      }
+      f = end;
+    }
+    EXPECT_EQ(edges, c.edges);
+
+    // Away from the pauses the gain is the leveling's, and no sample changes otherwise.
+    const double gain = std::clamp(mixing::dbToGain(mixing::kSpeechTargetDb) /
+                                       mixing::voicedRms(in.data(), in.size(), channels, rate),
+                                   1 / mixing::dbToGain(mixing::kSpeechMaxGainDb),
+                                   mixing::dbToGain(mixing::kSpeechMaxGainDb));
+    int changed = 0, raised = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const double leveled = in[i] * gain, v = out[lead * channels + i];
+      if (nearPause(i / channels))
+        raised += std::abs(v) > std::abs(leveled) + 1;
+      else
+        changed += std::abs(v - leveled) > 1;
+    }
+    EXPECT_EQ(changed, 0) << "samples away from any pause changed";
+    EXPECT_EQ(raised, 0) << "samples in a fade louder than leveled";
+    if (toneFrames < 4 * fade) continue;  // a burst has no level to speak of
+    EXPECT_NEAR(mixing::gainToDb(mixing::voicedRms(out.data(), out.size(), channels, rate)), mixing::kSpeechTargetDb,
+                0.5);
+  }
+}
+
 TEST(DesktopMix, TheEffectsStepBackSmoothlyBeforeTheFirstWord) {
   const int rate = 44100;
   mixing::DuckRamp ramp(rate);

@@ -65,7 +65,7 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr double kMaxLengthSeconds = 20.0;
-constexpr double kFadeInSeconds = 0.002;
+constexpr double kFadeInSeconds = 0.004;
 constexpr double kFadeOutSeconds = 0.010;
 constexpr double kMinAttackSeconds = 0.002;
 
@@ -403,12 +403,18 @@ std::vector<double> render(const Description& desc)
         renderNote(n, mix);
 
     // Short fades at both ends remove clicks, also where 'length' cuts a note.
+    // They follow a raised cosine, which leaves the first and last half
+    // millisecond far below the peak (a straight ramp over the fade-in is at
+    // a quarter of full level by then, and a bright note clicks).
+    auto rise = [](std::size_t i, std::size_t n) {
+        return 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+    };
     const auto fadeIn = std::min(total, static_cast<std::size_t>(kFadeInSeconds * kSampleRate));
     for (std::size_t i = 0; i < fadeIn; ++i)
-        mix[i] *= static_cast<double>(i) / fadeIn;
+        mix[i] *= rise(i, fadeIn);
     const auto fadeOut = std::min(total, static_cast<std::size_t>(kFadeOutSeconds * kSampleRate));
     for (std::size_t i = 0; i < fadeOut; ++i)
-        mix[total - 1 - i] *= static_cast<double>(i) / fadeOut;
+        mix[total - 1 - i] *= rise(i, fadeOut);
     return mix;
 }
 

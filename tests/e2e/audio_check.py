@@ -18,8 +18,12 @@ Checks, each printed with its figures:
            program reports; during the silent lead of the speech clip the
            capture must match that rebuild, so the rebuild is what was played,
            and the speech is the capture minus the rebuild;
-  clipping no sample of the whole capture is at full scale.
-With --no-speech (a game shown in colour) only the effects and clipping.
+  clipping no sample of the whole capture is at full scale;
+  edges    every sound starts and stops with a fade: next to each run of at
+           least 20 ms of digital silence, the 0.5 ms of sound on either side
+           peaks under -40 dBFS (a sound that starts or stops at a higher
+           level clicks).
+With --no-speech (a game shown in colour) only the effects, clipping and edges.
 Exits 1 when a check fails or there is too little to measure.
 """
 import array
@@ -34,6 +38,9 @@ PRESS_ID = 178  # the press sound
 NAMES = {168: "Block1", 169: "Block2", 170: "Block3", 171: "Block4", 173: "sWrongAnswer",
          174: "sGameOver", 175: "sNewGame", 176: "sNewRound", 177: "sPoints", 178: "sShowMe", 179: "sRepeat"}
 MARGIN_DB = 6.0
+SILENCE_S = 0.020  # a run of digital silence at least this long has edges
+EDGE_S = 0.0005    # the sound next to it, on either side
+EDGE_DB = -40.0    # at most this loud there
 
 
 def db(x):
@@ -121,6 +128,41 @@ def main():
     if full:
         ok = False
         print("audio: FAIL: samples at full scale")
+
+    # --- edges between sound and silence
+    frame_peak = [max(abs(v) for v in raw[i:i + ch]) for i in range(0, len(raw) - ch + 1, ch)]
+    min_run, edge = int(SILENCE_S * rate), max(1, int(round(EDGE_S * rate)))
+    edges, bad, worst = 0, [], None
+    i = 0
+    n = len(frame_peak)
+    while i < n:
+        if frame_peak[i]:
+            i += 1
+            continue
+        j = i
+        while j < n and not frame_peak[j]:
+            j += 1
+        if j - i >= min_run:
+            # Before the run (unless it opens the capture), after it (unless it ends it).
+            for lo, hi in ((i - edge, i), (j, j + edge)):
+                if lo < 0 or hi > n:
+                    continue
+                level = db(max(frame_peak[lo:hi]) / 32768)
+                edges += 1
+                if worst is None or level > worst[0]:
+                    worst = (level, lo)
+                if level >= EDGE_DB:
+                    bad.append((lo / rate, level))
+        i = j
+    if worst is None:
+        print("audio: FAIL: no silence between the sounds")
+        return 1
+    print(f"audio: {edges} edges between sound and silence, {len(bad)} louder than {EDGE_DB:.0f} dBFS; "
+          f"loudest {worst[0]:.1f} dBFS at {worst[1] / rate:.3f} s")
+    for at, level in bad[:20]:
+        print(f"audio: FAIL: sound starts or stops at {level:.1f} dBFS at {at:.3f} s")
+    if bad:
+        ok = False
 
     # --- effects alone
     alone = {}

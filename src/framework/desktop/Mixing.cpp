@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace fw::desktop::mixing {
 
@@ -19,6 +20,51 @@ std::vector<std::int64_t> frameSquares(const std::int16_t* samples, std::size_t 
     out.push_back(sum);
   }
   return out;
+}
+
+// Fades each stretch of sound between runs of silence in and out.
+void fadeEdges(std::vector<std::int16_t>& samples, std::size_t ch, int rate) {
+  const std::size_t frames = samples.size() / ch;
+  const std::size_t fade = std::size_t(std::max(1L, std::lround(kSpeechFadeSeconds * rate)));
+  const std::size_t gap = std::size_t(std::max(1L, std::lround(kSpeechGapSeconds * rate)));
+  // Gain of the d-th frame from the silence: the first is just above zero,
+  // the one after the last is 1.
+  std::vector<float> ramp(fade);
+  for (std::size_t d = 0; d < fade; ++d)
+    ramp[d] = float(0.5 - 0.5 * std::cos(std::numbers::pi * double(d + 1) / double(fade + 1)));
+  auto silent = [&](std::size_t f) {
+    for (std::size_t c = 0; c < ch; ++c)
+      if (samples[f * ch + c] != 0) return false;
+    return true;
+  };
+  std::size_t f = 0;
+  for (;;) {
+    while (f < frames && silent(f)) ++f;
+    if (f == frames) return;
+    // The stretch runs to its last sounding frame before gap silent ones, or
+    // before the clip ends.
+    const std::size_t start = f;
+    std::size_t end = f + 1;
+    for (std::size_t zeros = 0; f < frames && zeros < gap; ++f) {
+      if (silent(f)) {
+        ++zeros;
+      } else {
+        zeros = 0;
+        end = f + 1;
+      }
+    }
+    for (std::size_t i = start; i < end; ++i) {
+      const std::size_t d = std::min(i - start, end - 1 - i);
+      if (d >= fade) {  // the middle stays as it is
+        i = end - fade - 1;
+        continue;
+      }
+      for (std::size_t c = 0; c < ch; ++c) {
+        std::int16_t& v = samples[i * ch + c];
+        v = std::int16_t(std::lround(float(v) * ramp[d]));
+      }
+    }
+  }
 }
 }  // namespace
 
@@ -47,6 +93,7 @@ std::vector<std::int16_t> levelSpeech(const std::vector<std::int16_t>& samples, 
   const double voiced = voicedRms(samples.data(), samples.size(), int(ch), rate);
   if (voiced <= 0) {
     std::copy(samples.begin(), samples.end(), out.begin() + std::ptrdiff_t(lead));
+    fadeEdges(out, ch, rate);
     return out;
   }
   const double maxGain = dbToGain(kSpeechMaxGainDb);
@@ -91,6 +138,7 @@ std::vector<std::int16_t> levelSpeech(const std::vector<std::int16_t>& samples, 
       out[lead + i] = std::int16_t(v < 0 ? v - 0.5f : v + 0.5f);  // rounded; lrint is a call per sample
     }
   }
+  fadeEdges(out, ch, rate);
   return out;
 }
 

@@ -33,6 +33,14 @@ constexpr double kDuckRampSeconds = 0.020;
 // Silence put before each speech clip, so the ramp is complete when the
 // voice begins.
 constexpr double kSpeechLeadSeconds = 0.025;
+// The voice starts and stops at whatever level it is at, and a sound that
+// jumps to or from digital silence clicks. So every stretch of speech fades
+// in after silence and out before it, along a raised cosine this long: its
+// first and last half millisecond stay 40 dB under the peak limit. Silence
+// is a run of exact zeros at least kSpeechGapSeconds long; the clip's two
+// ends count as silence too.
+constexpr double kSpeechFadeSeconds = 0.008;
+constexpr double kSpeechGapSeconds = 0.005;
 
 double dbToGain(double db);
 double gainToDb(double gain);
@@ -45,7 +53,8 @@ double voicedRms(const std::int16_t* samples, std::size_t count, int channels, i
 // Interleaved 16-bit samples of a speech clip at the device's rate, leveled:
 // lead silence of kSpeechLeadSeconds, then the clip scaled to
 // kSpeechTargetDb voiced RMS with its peaks smoothly limited to
-// kSpeechPeakDb. The result never exceeds the peak limit.
+// kSpeechPeakDb, and faded in and out at every edge of silence. The result
+// never exceeds the peak limit.
 std::vector<std::int16_t> levelSpeech(const std::vector<std::int16_t>& samples, int channels, int rate);
 
 // The effects' gain, frame by frame: moves linearly towards its target by at
