@@ -214,12 +214,18 @@ ResourceFile::~ResourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
+const ResourceFile::Entry* ResourceFile::find(std::uint32_t type, std::int16_t id) const {
   const auto it = std::lower_bound(index_.begin(), index_.end(), std::pair{type, id},
                                    [](const Entry& e, const std::pair<std::uint32_t, std::int16_t>& key) {
                                      return e.type != key.first ? e.type < key.first : e.id < key.second;
                                    });
-  if (it == index_.end() || it->type != type || it->id != id) return std::nullopt;
+  if (it == index_.end() || it->type != type || it->id != id) return nullptr;
+  return &*it;
+}
+
+std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
+  const Entry* it = find(type, id);
+  if (!it) return std::nullopt;
   if (fd_ < 0) {
     // Checked by parse().
     const std::uint8_t* block = owned_.data() + std::ptrdiff_t(it->block);

@@ -57,6 +57,8 @@ class ResourceFile {
   // absent, or, for an opened file, when its length runs past the data area
   // or the file no longer holds it.
   std::optional<std::vector<std::uint8_t>> read(std::uint32_t type, std::int16_t id) const;
+  // Whether the file lists a resource of that type and ID, readable or not.
+  bool contains(std::uint32_t type, std::int16_t id) const { return find(type, id) != nullptr; }
   std::size_t count() const { return index_.size(); }
 
   // One resource as the index knows it; lets callers (tools, tests) list the
@@ -70,6 +72,8 @@ class ResourceFile {
   std::span<const Entry> entries() const { return index_; }
 
  private:
+  const Entry* find(std::uint32_t type, std::int16_t id) const;
+
   ResourceFile(std::vector<std::uint8_t> owned, int fd, std::uint64_t dataEnd, std::vector<Entry> index)
       : owned_(std::move(owned)), fd_(fd), dataEnd_(dataEnd), index_(std::move(index)) {}
 
