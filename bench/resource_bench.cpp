@@ -2,6 +2,7 @@
 // one (117 pictures of ~20 KB plus a text resource).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -88,6 +89,37 @@ void BM_OpenSharedReferenceLists(benchmark::State& state) {
   std::filesystem::remove(path, ignored);
 }
 BENCHMARK(BM_OpenSharedReferenceLists)->Unit(benchmark::kMicrosecond);
+
+// A file of the largest size open() takes whose map, as its header declares
+// it, fills all of it: 64 MB, sparse on disk. Its map's offsets reach only the
+// first 128 KB, and what lies past them is never needed. peak_rss_MB is the
+// process's peak resident size so far; run this benchmark alone
+// (--benchmark_filter=BM_OpenAllMapFile) for it to be this file's.
+void BM_OpenAllMapFile(benchmark::State& state) {
+  using fw::rsrc::kHeaderSize;
+  auto bytes = testing_support::farNameFile();
+  const std::uint32_t mapOffset = kHeaderSize + 4;
+  const std::uint32_t mapLength = std::uint32_t(fw::ResourceFile::kMaxFileSize) - mapOffset;
+  for (int i = 0; i < 4; ++i) bytes[12 + i] = std::uint8_t(mapLength >> (24 - 8 * i));
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("resource_bench_allmap_" + std::to_string(::getpid()) + ".rsrc");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  std::filesystem::resize_file(path, fw::ResourceFile::kMaxFileSize);
+  for (auto _ : state) {
+    auto file = fw::ResourceFile::open(path);
+    if (!file || file->count() != 1) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(file);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_OpenAllMapFile)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAndReadOnePicture(benchmark::State& state) {
   const auto& path = fixture().path;

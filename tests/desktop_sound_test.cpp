@@ -43,7 +43,7 @@ std::shared_ptr<fw::SoundData> tone(double hz, int ms, int id) {
   sound->id = id;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) samples[std::size_t(i)] = std::int16_t(8000 * std::sin(2 * M_PI * hz * i / rate));
-  sound->bytes = fw::makeWav(samples, rate);
+  sound->bytes = testing_support::makeWav(samples, rate);
   return sound;
 }
 
@@ -229,7 +229,7 @@ TEST(DesktopMix, SpeechIsLeveledToItsLoudnessUnderItsPeakLimit) {
   // Quiet, as the voice comes, and hot enough that its peaks must be limited.
   for (double inputDb : {-34.0, -21.0, -9.0}) {
     SCOPED_TRACE("input voiced RMS " + std::to_string(inputDb));
-    const auto played = asPlayed(fw::makeWav(speechLike(inputDb), 22050));
+    const auto played = asPlayed(testing_support::makeWav(speechLike(inputDb), 22050));
     ASSERT_FALSE(played.empty());
     const auto out = mixing::levelSpeech(played, channels, rate);
     ASSERT_EQ(out.size(), lead + played.size());
@@ -241,7 +241,7 @@ TEST(DesktopMix, SpeechIsLeveledToItsLoudnessUnderItsPeakLimit) {
   // Silence stays silence; a whisper of a clip is raised no more than the cap.
   const std::vector<std::int16_t> silence(4410, 0);
   EXPECT_EQ(peakOf(mixing::levelSpeech(silence, channels, rate)), 0);
-  const auto faint = asPlayed(fw::makeWav(speechLike(-70), 22050));
+  const auto faint = asPlayed(testing_support::makeWav(speechLike(-70), 22050));
   const auto raised = mixing::levelSpeech(faint, channels, rate);
   EXPECT_NEAR(mixing::gainToDb(mixing::voicedRms(raised.data() + lead, raised.size() - lead, channels, rate)),
               -70 + mixing::kSpeechMaxGainDb, 1.0);

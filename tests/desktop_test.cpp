@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@
 #include "DesktopQt.h"
 #include "Harness.h"
 #include "MenuBar1.h"
+#include "ResourceFile.h"
+#include "ResourceLayout.h"
+#include "ResourceWriter.h"
 #include "Runtime.h"
 #include "Speech.h"
 #include "mGlobals.h"
@@ -260,6 +264,52 @@ TEST_F(DesktopTest, CanvasShowsItsBackdropAndNothingForNil) {
   const auto first = err.find(line);
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said once: " << err;
+}
+
+TEST_F(DesktopTest, DamagedCardPictureIsReportedOnceAndTheGameGoesOn) {
+  // Card 1's bytes are not a PNG; card 2 is a good PNG whose length word runs
+  // past the data area, which only reading it finds out. Both show nothing
+  // and are reported with the same one line; card 3 still shows.
+  testing_support::TempDir dir;
+  const testing_support::Bundle bundle = testing_support::makeBundle(dir.path());
+  tools::writeResourceFileTo(bundle.cardFile, {{fw::rsrc::kTypePicture, 128, "", 0, {1, 2, 3}},
+                                               {fw::rsrc::kTypePicture, 129, "", 0, pngOf(QColor(255, 0, 0), 60, 50)},
+                                               {fw::rsrc::kTypePicture, 130, "", 0, pngOf(QColor(0, 128, 0), 60, 50)}});
+  {
+    auto file = fw::ResourceFile::open(bundle.cardFile);
+    ASSERT_TRUE(file);
+    std::uint64_t block = 0;
+    for (const auto& e : file->entries())
+      if (e.id == 129) block = e.block;
+    std::fstream out(bundle.cardFile, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(block));
+    out.write("\xFF\xFF\xFF\xF0", 4);
+    ASSERT_TRUE(out.good());
+  }
+  runtime->setApplicationFolder(bundle.folder);
+  Board& b = board();
+  const struct {
+    const char* what;
+    std::int32_t card;
+  } rows[] = {{"bytes that are not a PNG", 1}, {"a length past the data area", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::internal::CaptureStderr();
+    b.picture.Backdrop = mGlobals::mOpenCard(row.card);
+    EXPECT_EQ(pixel(b, 45, 39), QColor(0, 0, 255));  // nothing shown: the frame shows through
+    b.picture.Refresh();
+    EXPECT_EQ(pixel(b, 45, 39), QColor(0, 0, 255));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = "memgame: picture " + std::to_string(row.card + 127) + " cannot be shown\n";
+    const auto first = err.find(line);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said once: " << err;
+    EXPECT_FALSE(runtime->quitting());
+    EXPECT_EQ(runtime->openResourceForks(), 0);
+  }
+  b.picture.Backdrop = mGlobals::mOpenCard(3);
+  EXPECT_EQ(pixel(b, 45, 39), QColor(0, 128, 0));
+  EXPECT_FALSE(runtime->quitting());
 }
 
 TEST_F(DesktopTest, VisibilityEnablingAndPositionFollowTheModelThroughParents) {

@@ -20,8 +20,9 @@ if(MEMGAME_FUZZ)
   target_link_options(resource_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 
   # The seeds, made by the resource writer when the tests run: a card-shaped
-  # file of about 50 KB. Inputs may grow to 128 KB so that the fuzzer reaches
-  # maps as large as the layout's 16-bit offsets allow.
+  # file of about 50 KB, among others. Inputs may grow to 128.5 KB so that the
+  # fuzzer reaches maps as large as the layout's 16-bit offsets can address
+  # (kMaxMapReach, 131,325 bytes, after the header and a small data area).
   add_executable(resource_fuzz_seeds ${CMAKE_CURRENT_LIST_DIR}/fuzz/make_seeds.cpp)
   target_include_directories(resource_fuzz_seeds PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
   target_link_libraries(resource_fuzz_seeds PRIVATE resource_writer)
@@ -29,6 +30,6 @@ if(MEMGAME_FUZZ)
   add_test(NAME resource_fuzz_seeds COMMAND resource_fuzz_seeds ${RESOURCE_FUZZ_CORPUS})
   set_tests_properties(resource_fuzz_seeds PROPERTIES FIXTURES_SETUP resource_fuzz_corpus)
   add_test(NAME resource_fuzz_smoke
-           COMMAND resource_fuzz -max_len=131072 -max_total_time=10 ${RESOURCE_FUZZ_CORPUS})
+           COMMAND resource_fuzz -max_len=131584 -max_total_time=10 ${RESOURCE_FUZZ_CORPUS})
   set_tests_properties(resource_fuzz_smoke PROPERTIES FIXTURES_REQUIRED resource_fuzz_corpus)
 endif()

@@ -256,6 +256,37 @@ TEST(ResourceFile, OpenReadsWrittenFileAndRefusesMissingOrHugeFiles) {
   EXPECT_FALSE(ResourceFile::open(dir / "a.rsrc"));
 }
 
+TEST(ResourceFile, AMapIsUsedOnlyAsFarAsItsOffsetsReach) {
+  using fw::rsrc::kMaxMapReach;
+  const auto textIsThere = [](const std::optional<ResourceFile>& file) {
+    return file && file->count() == 1u && file->read(fw::rsrc::kTypeText, 128) == Bytes{};
+  };
+  // The name at the very end of what a map can address: a map of exactly that
+  // length holds it, one byte less cuts the name and the map is damaged, and a
+  // map that says it is longer is as good as one of the right length.
+  EXPECT_TRUE(textIsThere(ResourceFile::parse(testing_support::farNameFile())));
+  EXPECT_FALSE(ResourceFile::parse(testing_support::farNameFile(kMaxMapReach - 1)));
+  EXPECT_TRUE(textIsThere(ResourceFile::parse(testing_support::farNameFile(kMaxMapReach + 4096))));
+
+  // On disk, with a map that claims the rest of a file of the largest size
+  // open() takes (sparse, so cheap): the file opens on the bytes the offsets
+  // reach. Cut one byte short of that, it is refused.
+  TempDir dir;
+  const auto write = [&](const std::string& name, Bytes bytes, std::uint64_t size) {
+    setU32(bytes, 12, std::uint32_t(size - getU32(bytes, 4)));  // the map runs to the end of the file
+    {
+      std::ofstream out(dir / name, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::filesystem::resize_file(dir / name, size);
+    return dir / name;
+  };
+  EXPECT_TRUE(textIsThere(ResourceFile::open(
+      write("huge-map.rsrc", testing_support::farNameFile(), ResourceFile::kMaxFileSize))));
+  const Bytes cut = testing_support::farNameFile(kMaxMapReach - 1);
+  EXPECT_FALSE(ResourceFile::open(write("cut-map.rsrc", cut, cut.size())));
+}
+
 TEST(ResourceWriter, RejectsWhatTheLayoutCannotHold) {
   EXPECT_THROW(tools::writeResourceFile({{fourCC("TEXT"), 5, "", 0, {}}, {fourCC("TEXT"), 5, "", 0, {1}}}),
                std::invalid_argument);

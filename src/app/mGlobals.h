@@ -35,8 +35,10 @@ extern std::int32_t iGoal;
 std::string mGetCardTitle(std::int32_t n);
 // A random card number 1..117, or 0 outside practice mode.
 std::int32_t mGetRandCard();
-// The picture of card n from the card picture file, or nil. Reports a missing
-// or damaged file itself, and then quits.
+// The picture of card n from the card picture file, or nil when the file has
+// none. Reports a missing or damaged file itself, and then quits. A picture
+// the file lists but cannot read comes back with no bytes, like a picture
+// whose bytes are not a PNG: shown as nothing, reported by the desktop.
 fw::Picture mOpenCard(std::int32_t n);
 
 }  // namespace mGlobals

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Product.h"
+#include "ResourceLayout.h"
 #include "Runtime.h"
 #include "mGlobals.h"
 
@@ -77,6 +78,12 @@ fw::Picture mOpenCard(std::int32_t n) {
     return nullptr;
   }
   fw::Picture pic = rf->GetPicture(int(id));
+  // A picture the file lists but cannot give (its length runs past the data
+  // area, or the file has shrunk) is as damaged as one whose bytes are not a
+  // PNG, and goes the same way: a picture of its ID with no bytes, which the
+  // card shows as nothing and the desktop reports once, as it does any
+  // picture it cannot show. The game goes on either way.
+  if (!pic && rf->lists(fw::rsrc::kTypePicture, int(id))) pic = fw::makePicture({}, int(id));
   rf->Close();
   return pic;
 }

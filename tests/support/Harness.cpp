@@ -106,11 +106,22 @@ std::vector<std::uint8_t> tinyPng(int width, int height, std::uint32_t rgb) {
   return png;
 }
 
+std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
+  const auto dataBytes = std::uint32_t(samples.size() * 2);
+  std::vector<std::uint8_t> wav = fw::wavHeader(dataBytes, sampleRate, 1);
+  wav.reserve(fw::kWavHeaderBytes + dataBytes);
+  for (std::int16_t s : samples) {
+    wav.push_back(std::uint8_t(std::uint16_t(s)));
+    wav.push_back(std::uint8_t(std::uint16_t(s) >> 8));
+  }
+  return wav;
+}
+
 std::vector<std::uint8_t> tinyWav(int milliseconds) {
   const int rate = 22050;
   std::vector<std::int16_t> samples(std::size_t(rate * milliseconds / 1000));
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::int16_t(int(i % 50) * 400 - 10000);
-  return fw::makeWav(samples, rate);
+  return makeWav(samples, rate);
 }
 
 Bundle makeBundle(const fs::path& folder, const BundleOptions& options) {

@@ -28,6 +28,8 @@ class TempDir {
 
 // A small valid PNG of the given size (solid colour), for fixture pictures.
 std::vector<std::uint8_t> tinyPng(int width, int height, std::uint32_t rgb = 0x336699);
+// A mono 16-bit PCM WAV file holding these samples.
+std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate);
 // A small valid WAV (mono, 16-bit), for fixture sounds.
 std::vector<std::uint8_t> tinyWav(int milliseconds = 20);
 

@@ -73,4 +73,44 @@ inline std::vector<std::uint8_t> sharedReferenceListFile(std::uint32_t types, st
   return out;
 }
 
+// A file with one text resource (ID 128, empty) whose name lies as far into
+// the map as the map's 16-bit offsets can reach: the name list at 0xFFFF, the
+// name at 0xFFFE inside it, 255 bytes long. So its map needs every one of the
+// kMaxMapReach bytes a map can address; the map's length field says
+// `mapLength` (at least kMaxMapReach) and the file holds that many map bytes,
+// the ones past the reach all zero.
+inline std::vector<std::uint8_t> farNameFile(std::uint32_t mapLength = fw::rsrc::kMaxMapReach) {
+  using namespace fw::rsrc;
+  std::vector<std::uint8_t> out;
+  auto put = [&out](std::uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  const std::uint32_t dataLength = 4;  // one block: a length word of 0
+  const std::uint32_t mapOffset = kHeaderSize + dataLength;
+  const std::uint32_t nameListOffset = 0xFFFF;
+  const std::uint16_t nameOffset = 0xFFFE;  // 0xFFFF means "no name"
+  put(kHeaderSize, 4);
+  put(mapOffset, 4);
+  put(dataLength, 4);
+  put(mapLength, 4);
+  put(0, 4);               // the data area's one block
+  out.resize(out.size() + 16 + 4 + 2 + 2, 0);  // map: header copy, handle, file reference, attributes
+  put(kMapHeaderSize, 2);  // the type list right after the map header
+  put(nameListOffset, 2);
+  put(0, 2);               // one type
+  put(kTypeText, 4);
+  put(0, 2);                   // one resource
+  put(2 + kTypeEntrySize, 2);  // its reference list right after the type list
+  put(128, 2);                 // ID
+  put(nameOffset, 2);
+  put(0, 1);  // attributes
+  put(0, 3);  // the one block
+  put(0, 4);  // handle
+  out.resize(mapOffset + nameListOffset + nameOffset, 0);
+  put(255, 1);
+  out.resize(out.size() + 255, 'n');
+  out.resize(std::size_t(mapOffset) + mapLength, 0);
+  return out;
+}
+
 }  // namespace testing_support

@@ -44,6 +44,10 @@ Picture ResourceFork::GetPicture(int id) const {
   return makePicture(std::move(*data), id);
 }
 
+bool ResourceFork::lists(std::uint32_t type, int id) const {
+  return file_ && validId(id) && file_->contains(type, std::int16_t(id));
+}
+
 Sound ResourceFork::GetSound(int id) const {
   if (!file_ || !validId(id)) return Sound();
   auto data = file_->read(rsrc::kTypeSound, std::int16_t(id));

@@ -28,6 +28,10 @@ class ResourceFork {
   // nil when missing (or when the fork has been closed).
   Picture GetPicture(int id) const;
   Sound GetSound(int id) const;
+  // Whether the fork lists a resource of that type and ID, even one whose
+  // data cannot be read (its length runs past the data area, or the file has
+  // shrunk since it was opened).
+  bool lists(std::uint32_t type, int id) const;
   // Releases the file's data; pictures and sounds read from it stay valid.
   void Close();
   bool isOpen() const { return file_.has_value(); }

@@ -55,17 +55,6 @@ std::vector<std::uint8_t> wavHeader(std::uint32_t dataBytes, int sampleRate, int
   return wav;
 }
 
-std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
-  const auto dataBytes = std::uint32_t(samples.size() * 2);
-  std::vector<std::uint8_t> wav = wavHeader(dataBytes, sampleRate, 1);
-  wav.reserve(kWavHeaderBytes + dataBytes);
-  for (std::int16_t s : samples) {
-    wav.push_back(std::uint8_t(std::uint16_t(s)));
-    wav.push_back(std::uint8_t(std::uint16_t(s) >> 8));
-  }
-  return wav;
-}
-
 void Sound::Play() const {
   if (data_ && Runtime::exists()) Runtime::current().playSound(*this);
 }

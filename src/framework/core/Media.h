@@ -29,8 +29,6 @@ struct SoundData {
   int id = 0;
 };
 
-// A mono 16-bit PCM WAV file holding these samples.
-std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int sampleRate);
 // The 44 bytes that open a 16-bit PCM WAV file of dataBytes bytes of
 // interleaved little-endian samples; the samples follow them.
 constexpr std::size_t kWavHeaderBytes = 44;

@@ -51,14 +51,20 @@ std::optional<Header> checkHeader(const std::uint8_t* bytes, std::uint64_t size)
   return h;
 }
 
-// Checks the map (h.mapLength bytes at `map`) and builds the sorted index, or
-// returns nullopt. Every reference takes its own 12 bytes of the reference
-// area: lists of different types may neither overlap nor leave it. So the
-// index can never hold more entries than the map has room for, and the work
-// here is bounded by the map's size whatever its bytes say.
+// How much of a map is ever looked at: its declared length, but no further
+// than its 16-bit offsets can reach. A map that says it is longer has nothing
+// usable past that point, so those bytes are neither read nor kept.
+std::uint32_t usableMapLength(const Header& h) { return std::min(h.mapLength, rsrc::kMaxMapReach); }
+
+// Checks the map (usableMapLength(h) bytes at `map`) and builds the sorted
+// index, or returns nullopt. Every reference takes its own 12 bytes of the
+// reference area: lists of different types may neither overlap nor leave it.
+// So the index can never hold more entries than the map has room for, and the
+// work here is bounded by the map's size whatever its bytes say. An offset
+// that points past the map's usable bytes makes the map damaged.
 std::optional<std::vector<ResourceFile::Entry>> indexMap(const Header& h, const std::uint8_t* map) {
   using namespace rsrc;
-  const std::uint32_t mapLength = h.mapLength;
+  const std::uint32_t mapLength = usableMapLength(h);
   const std::uint32_t typeListOffset = readU16(map + 24);
   const std::uint32_t nameListOffset = readU16(map + 26);
   if (typeListOffset < kMapHeaderSize || !fits(typeListOffset, 2, mapLength)) return std::nullopt;
@@ -166,7 +172,7 @@ std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   // The same few system calls whatever the file holds: its size, one read
-  // for the header and one for the map.
+  // for the header and one for the part of the map its offsets can reach.
   std::optional<std::vector<Entry>> index;
   std::optional<Header> header;
   struct stat st {};
@@ -177,7 +183,7 @@ std::optional<ResourceFile> ResourceFile::open(const std::filesystem::path& path
     header = checkHeader(headerBytes, std::uint64_t(st.st_size));
   }
   if (header) {
-    std::vector<std::uint8_t> map(header->mapLength);
+    std::vector<std::uint8_t> map(usableMapLength(*header));
     if (readFully(fd, header->mapOffset, map.data(), map.size())) index = indexMap(*header, map.data());
   }
   if (!index) {
@@ -208,12 +214,18 @@ ResourceFile::~ResourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
+const ResourceFile::Entry* ResourceFile::find(std::uint32_t type, std::int16_t id) const {
   const auto it = std::lower_bound(index_.begin(), index_.end(), std::pair{type, id},
                                    [](const Entry& e, const std::pair<std::uint32_t, std::int16_t>& key) {
                                      return e.type != key.first ? e.type < key.first : e.id < key.second;
                                    });
-  if (it == index_.end() || it->type != type || it->id != id) return std::nullopt;
+  if (it == index_.end() || it->type != type || it->id != id) return nullptr;
+  return &*it;
+}
+
+std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
+  const Entry* it = find(type, id);
+  if (!it) return std::nullopt;
   if (fd_ < 0) {
     // Checked by parse().
     const std::uint8_t* block = owned_.data() + std::ptrdiff_t(it->block);

@@ -1,19 +1,28 @@
 // Read-only access to a resource file (layout in ResourceLayout.h).
 //
-// The header and the map are checked once, when the file is opened or parsed:
-// every offset is tested against the bytes that are really there, and every
-// reference must take its own room in the map, so a damaged or hostile file is
-// refused as a whole instead of yielding some of its resources, and the work
-// done for a file never grows faster than its size. After that, lookups are a
-// binary search in a small sorted index.
+// open() opens the file, takes its size with fstat (it must be a regular file
+// of at most kMaxFileSize bytes), reads the 16-byte header and then the map,
+// but the map only as far as its 16-bit offsets can reach (kMaxMapReach),
+// whatever length the header declares. It checks the header and the
+// map and refuses the file when either is damaged: an area outside the file or
+// overlapping the other, an offset pointing past the map's bytes, a reference
+// list that leaves the reference area or shares bytes with another type's, a
+// name running past the map, a resource whose length word lies outside the
+// data area, or the same type and ID twice. Every reference takes its own room
+// in the map, so the work done for a file never grows faster than its size.
+// The file stays open. A resource's length is checked, and its bytes read,
+// only when that resource is asked for: a length that runs past the data area,
+// or a read that comes up short because the file has shrunk since, makes only
+// that resource missing; the others are still read. The file is never mapped
+// into memory: a mapped file that another program truncates would bring the
+// game down on the next access.
 //
-// open() reads only the header and the map, and keeps the file open; a
-// resource's length and data are read, and its length checked against the
-// data area, when it is asked for. The file is never mapped into memory: a
-// mapped file that another program truncates would bring the game down on the
-// next access, whereas a read that comes up short only makes that one
-// resource missing. parse() has all the bytes at hand and checks every
-// resource's length at once.
+// parse() does the same checks over bytes in memory. As it has every byte at
+// hand, it also checks every resource's length at once, and one length that
+// runs past the data area refuses the whole file; a parsed file then reads
+// each resource without further checks.
+//
+// After either, lookups are a binary search in a small sorted index.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +40,11 @@ class ResourceFile {
   // program comes near it, so a bigger file is a wrong file.
   static constexpr std::uintmax_t kMaxFileSize = 64u * 1024u * 1024u;
 
-  // Parses the bytes; std::nullopt when they are not a whole, consistent resource file.
+  // Parses the bytes; std::nullopt when the header, the map or any resource's
+  // length is damaged.
   static std::optional<ResourceFile> parse(std::vector<std::uint8_t> bytes);
-  // Opens and checks a file; std::nullopt when it cannot be read or is not a
-  // whole, consistent resource file.
+  // Opens a file and checks its header and map; std::nullopt when it cannot
+  // be read, is too large, or its header or map is damaged.
   static std::optional<ResourceFile> open(const std::filesystem::path& path);
 
   ResourceFile(ResourceFile&& other) noexcept;
@@ -44,8 +54,11 @@ class ResourceFile {
   ~ResourceFile();
 
   // A copy of the data of the resource of that type and ID; std::nullopt when
-  // absent (or when the file no longer holds it).
+  // absent, or, for an opened file, when its length runs past the data area
+  // or the file no longer holds it.
   std::optional<std::vector<std::uint8_t>> read(std::uint32_t type, std::int16_t id) const;
+  // Whether the file lists a resource of that type and ID, readable or not.
+  bool contains(std::uint32_t type, std::int16_t id) const { return find(type, id) != nullptr; }
   std::size_t count() const { return index_.size(); }
 
   // One resource as the index knows it; lets callers (tools, tests) list the
@@ -59,6 +72,8 @@ class ResourceFile {
   std::span<const Entry> entries() const { return index_; }
 
  private:
+  const Entry* find(std::uint32_t type, std::int16_t id) const;
+
   ResourceFile(std::vector<std::uint8_t> owned, int fd, std::uint64_t dataEnd, std::vector<Entry> index)
       : owned_(std::move(owned)), fd_(fd), dataEnd_(dataEnd), index_(std::move(index)) {}
 

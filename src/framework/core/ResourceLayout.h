@@ -32,6 +32,14 @@ inline constexpr std::uint32_t kTypeEntrySize = 8;
 inline constexpr std::uint32_t kRefEntrySize = 12;
 inline constexpr std::uint16_t kNoName = 0xFFFF;
 inline constexpr std::uint32_t kMaxDataOffset = 0xFFFFFF;  // data offsets are 24-bit
+// The furthest a map's offsets can reach, counted from the map's start. The
+// farthest thing a map can point at is a name: the name list starts at most
+// 0xFFFF bytes in, a name at most 0xFFFE bytes into it (0xFFFF is "no name"),
+// and a name takes its length byte plus up to 255 bytes. Everything else lies
+// nearer: the type list's offset is 16-bit too, and a type list that runs past
+// the name list leaves no room for the reference lists, which end at or before
+// the name list. So no byte of a map past this point can ever be used.
+inline constexpr std::uint32_t kMaxMapReach = 0xFFFF + 0xFFFE + 1 + 255;
 
 // A four-character type code, as the classic layout stores it.
 constexpr std::uint32_t fourCC(std::string_view s) {
