@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,7 +101,7 @@ XAnswer connectX(const std::string& display, std::shared_ptr<void>& keep) {
     xcb_connection_t* connection = nullptr;
   };
   const auto attempt = std::make_shared<Attempt>();
-  std::thread([attempt, display] {
+  const auto connect = [attempt, display] {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     const std::lock_guard lock(attempt->mutex);
     if (attempt->abandoned) {
@@ -110,7 +111,12 @@ XAnswer connectX(const std::string& display, std::shared_ptr<void>& keep) {
     attempt->connection = c;
     attempt->finished = true;
     attempt->done.notify_one();
-  }).detach();
+  };
+  try {
+    std::thread(connect).detach();
+  } catch (const std::system_error&) {
+    connect();  // no thread to be had: wait as the library does
+  }
 
   std::unique_lock lock(attempt->mutex);
   if (!attempt->done.wait_for(lock, std::chrono::seconds(kXAnswerSeconds), [&] { return attempt->finished; })) {
