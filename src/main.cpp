@@ -49,7 +49,7 @@ Location locate(const fs::path& exe) {
 int main(int argc, char** argv) {
   // Without a display the toolkit would abort with a signal and its own lines.
   std::shared_ptr<void> probe;
-  if (const std::string problem = fw::displayProblem(probe); !problem.empty()) {
+  if (const std::string problem = fw::displayProblem(argc, argv, probe); !problem.empty()) {
     std::fprintf(stderr, "memgame: %s\n", problem.c_str());
     return 1;
   }

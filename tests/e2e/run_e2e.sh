@@ -164,7 +164,7 @@ sleep 1.2
 echo "e2e: 6 spoken turns played, then a wrong answer"
 
 # Quit with Ctrl+Q.
-xdotool key --window "$win" ctrl+q
+keys "$win" ctrl+q
 ended "Ctrl+Q"
 python3 "$here/audio_check.py" "$work/game.raw" "$err" "$sounds" || fail "the sound of the spoken game"
 
@@ -174,7 +174,7 @@ python3 "$here/audio_check.py" "$work/game.raw" "$err" "$sounds" || fail "the so
 start_game colour
 sleep 3  # the opening
 new_game
-xdotool key --window "$win" ctrl+comma
+keys "$win" ctrl+comma
 prefs=""
 for _ in $(seq 50); do
   prefs=$(xdotool search --all --onlyvisible --pid "$game" --name "^Preferences$" 2>/dev/null | head -n 1 || true)
@@ -215,7 +215,7 @@ echo "e2e: 8 coloured turns played quickly, then a wrong answer"
 # Preferences window now is: quit through the game window's File menu.
 xdotool mousemove --window "$win" 20 $(( menubar / 2 )) click 1
 sleep 0.5
-xdotool key Down Down Return  # New Game, Quit
+keys "" Down Down Return  # New Game, Quit
 ended "File > Quit"
 python3 "$here/audio_check.py" --no-speech "$work/colour.raw" "$err" "$sounds" || fail "the sound of the coloured game"
 echo "e2e: PASS"

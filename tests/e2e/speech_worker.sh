@@ -71,7 +71,7 @@ ask_for_a_pattern() {
   xdotool mousemove --window "$win" 615 $((345 + menubar)) click 1
 }
 quit_game() {
-  xdotool key --window "$win" ctrl+q
+  keys "$win" ctrl+q
   for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$game" 2>/dev/null && fail "Ctrl+Q did not end the game"
   local status=0

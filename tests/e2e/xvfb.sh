@@ -32,3 +32,36 @@ wait_for_window() {
   done
   fail "no game window appeared"
 }
+
+# keys WINDOW KEY...: types the keys (xdotool's names, chords as "ctrl+q")
+# into the window, or wherever the focus is when WINDOW is empty, lets go of
+# every key of them in the server, and fails if any key is still down.
+# xdotool presses into the focused window through the server but releases
+# through a sent event once the focus has moved on (a chord that closes its
+# window or opens another), so the server keeps those keys down. That lasts
+# as long as any client stays connected (the launcher of a session bus
+# started for this display is one): the next game started here would see Ctrl+Q held and
+# quit at once. Letting go of a key that is not down does nothing.
+keys() {
+  local window=$1; shift
+  if [[ -n "$window" ]]; then xdotool key --window "$window" "$@"; else xdotool key "$@"; fi
+  xdotool keyup ${*//+/ }
+  local held; held=$(held_keys)
+  [[ -z "$held" ]] || fail "keys held down in the X server after $*: key codes $held"
+}
+# held_keys: the key codes the X server has down, separated by spaces.
+held_keys() {
+  python3 - <<'PY'
+import ctypes, ctypes.util, sys
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the X display")
+keymap = ctypes.create_string_buffer(32)
+x11.XQueryKeymap(display, keymap)
+print(" ".join(str(8 * i + bit) for i, byte in enumerate(keymap.raw) for bit in range(8) if byte >> bit & 1))
+PY
+}
