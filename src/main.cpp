@@ -6,24 +6,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "App.h"
 #include "Desktop.h"
 #include "Display.h"
+#include "Executable.h"
 #include "FirstPaint.h"
 #include "Runtime.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path executablePath(const char* argv0) {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error || exe.empty()) exe = fs::absolute(argv0, error);
-  return exe;
-}
 
 // The executable lives at <folder>/<bundle>.app/Contents/<dir>/<executable>;
 // the bundle's folder is where the program looks for its files.
@@ -53,7 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "memgame: %s\n", problem.c_str());
     return 1;
   }
-  const Location location = locate(executablePath(argc > 0 ? argv[0] : "memgame"));
+  const Location location = locate(fw::desktop::thisExecutable());
 
   QApplication qapp(argc, argv);
   probe.reset();  // the toolkit has a connection of its own now

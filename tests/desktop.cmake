@@ -9,9 +9,6 @@ target_link_libraries(memgame_tests PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 # The speech tests talk to the real speech worker, and damage a copy of the
 # speech library's data.
 add_dependencies(memgame_tests memgame-speech)
-find_path(MEMGAME_ESPEAK_DATA_PARENT NAMES espeak-ng-data/en_dict
-          PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib /usr/share /usr/local/lib /usr/local/share
-          REQUIRED)
 target_compile_definitions(memgame_tests PRIVATE
   MEMGAME_SPEECH_WORKER="$<TARGET_FILE:memgame-speech>"
-  MEMGAME_ESPEAK_DATA="${MEMGAME_ESPEAK_DATA_PARENT}/espeak-ng-data")
+  MEMGAME_ESPEAK_DATA="${MEMGAME_ESPEAK_DATA}")

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include <SDL2/SDL_mixer.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +29,14 @@
 
 #include "Audio.h"
 #include "DesktopQt.h"
+#include "Executable.h"
 #include "Harness.h"
 #include "Mixing.h"
 #include "ResourceFile.h"
 #include "ResourceLayout.h"
+#include "Sanitizers.h"
 #include "Speech.h"
+#include "SpeechWire.h"
 
 using testing_support::ensureQt;
 using testing_support::reaped;
@@ -527,24 +536,40 @@ TEST(DesktopSpeech, AFailingWorkerTurnsSpeechOffWithOneLine) {
     std::function<void(pid_t)> meanwhile;
     std::string why;
   };
-  // A worker that answers the first request with a header in order but for
-  // a length of four billion frames.
+  // Fake workers: scripts that read the first request and answer it with
+  // $reply, a header in order (magic, then the request's id, rate and
+  // channels) but for the frame count that follows it.
   testing_support::TempDir dir;
-  const std::string boaster = (dir.path() / "boaster").string();
-  std::ofstream(boaster) << R"sh(#!/bin/bash
+  const auto fake = [&](const char* name, const std::string& body) {
+    const std::string path = (dir.path() / name).string();
+    std::ofstream(path) << R"sh(#!/bin/bash
 request=$(head -c 16 | od -An -v -tx1 | tr -d ' \n')
-printf 'MGSP'
-printf "$(sed 's/../\\x&/g' <<< "${request:0:24}")"
-printf '\xff\xff\xff\xff'
-exec sleep 60
+reply=4d475350${request:0:24}
+bytes() { printf "$(sed 's/../\\x&/g' <<< "$1")"; }
+)sh" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  };
+  // Four billion frames.
+  const std::string boaster = fake("boaster", "bytes ${reply}ffffffff\nexec sleep 60\n");
+  // 100000 frames, two bytes every 100 ms: each read comes well within the
+  // deadline, the whole reply never does.
+  const std::string trickle = R"sh(
+while :; do bytes 0000; sleep 0.1; done
 )sh";
-  std::filesystem::permissions(boaster, std::filesystem::perms::owner_all);
+  const std::string slowHeader = fake("slow-header", R"sh(
+reply=${reply}a0860100
+for ((i = 0; i < ${#reply}; i += 4)); do bytes ${reply:i:4}; sleep 0.1; done
+)sh" + trickle);
+  const std::string slowSamples = fake("slow-samples", "bytes ${reply}a0860100\n" + trickle);
   const std::vector<Case> cases = {
       {"cannot start", "/nonexistent/memgame-speech", nullptr, "cannot start /nonexistent/memgame-speech"},
       {"claims four billion frames", boaster, nullptr, "damaged reply"},
       {"ends at once", "/bin/false", nullptr, "the speech worker ended (status 1)"},
       {"answers nonsense", "/usr/bin/yes", nullptr, "damaged reply"},
       {"hangs", "/bin/sleep", nullptr, "no answer within"},
+      {"trickles its header", slowHeader, nullptr, "did not finish its answer within 670 ms"},
+      {"trickles its samples", slowSamples, nullptr, "did not finish its answer within"},
       {"crashes while synthesising", MEMGAME_SPEECH_WORKER, [](pid_t pid) { kill(pid, SIGSEGV); },
        "the speech worker crashed (Segmentation fault)"},
   };
@@ -578,8 +603,148 @@ exec sleep 60
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(linesWith(err, kSpeechOff), 1) << err;
     const auto line = err.find(kSpeechOff);
-    EXPECT_NE(err.substr(line, err.find('\n', line) - line).find(c.why), std::string::npos) << err;
+    const std::string said = line == std::string::npos ? std::string() : err.substr(line, err.find('\n', line) - line);
+    EXPECT_NE(said.find(c.why), std::string::npos) << err;
   }
+}
+
+// The worker is started only by an absolute path: a bare or relative name
+// would be looked up in the current folder, where anyone may put a program.
+TEST(DesktopSpeech, TheWorkerIsStartedOnlyByAnAbsolutePath) {
+  ensureQt();
+  namespace fs = std::filesystem;
+  const fs::path self = fw::desktop::thisExecutable();
+  EXPECT_TRUE(self.is_absolute()) << self;
+  EXPECT_EQ(self.filename(), "memgame_tests");
+  EXPECT_TRUE(fs::is_regular_file(self)) << self;
+
+  testing_support::TempDir dir;
+  fs::create_symlink("memgame_tests", dir.path() / "relative");
+  fs::create_symlink(self, dir.path() / "absolute");
+  EXPECT_EQ(fw::desktop::executableBehind(dir.path() / "relative"), fs::path());
+  EXPECT_EQ(fw::desktop::executableBehind(dir.path() / "absolute"), self);
+  EXPECT_EQ(fw::desktop::executableBehind(dir.path() / "missing"), fs::path());
+
+  // A planted worker in the current folder that leaves a mark when it runs.
+  const fs::path planted = dir.path() / "memgame-speech";
+  std::ofstream(planted) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\nexec sleep 60\n";
+  fs::permissions(planted, fs::perms::owner_all);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  struct Case {
+    std::string worker;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"memgame-speech", "the speech worker's path is not absolute: memgame-speech\n"},
+      {"./memgame-speech", "the speech worker's path is not absolute: ./memgame-speech\n"},
+      // None given: the worker beside this executable, where the tests have
+      // none.
+      {"", "cannot start " + (self.parent_path() / "memgame-speech").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.worker);
+    fw::desktop::Audio audio("dummy");
+    testing::internal::CaptureStderr();
+    {
+      fw::desktop::Speech speech(audio, c.worker);
+      EXPECT_FALSE(speech.start());
+      speech.say("basket", false);
+      EXPECT_TRUE(speech.off());
+      EXPECT_EQ(speech.workerPid(), 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(err, kSpeechOff), 1) << err;
+    EXPECT_EQ(linesWith(err, kSpeechOff + c.why), 1) << err;
+  }
+  fs::current_path(before);
+  QTest::qWait(100);
+  EXPECT_FALSE(fs::exists(dir.path() / "ran")) << "the worker planted in the current folder ran";
+}
+
+// Every text the game sends is within what the worker accepts, and every
+// reply the worker can make for it within what the game accepts, in every
+// format the two may speak in; no count on the way outgrows its type.
+TEST(DesktopSpeech, TheSizeLimitsOfTextsAndRepliesAgree) {
+  namespace wire = fw::desktop::speechwire;
+  // The reply's samples: an int for the sample conversion, and a WAV
+  // header's size fields (the data and 36 bytes more) for the mixer.
+  static_assert(wire::kMaxReplyBytes <= std::uint64_t(INT_MAX));
+  static_assert(wire::kMaxReplyBytes + 36 <= std::uint64_t(UINT32_MAX));
+  EXPECT_EQ(wire::maxText(44100, 2), wire::kMaxText);
+  EXPECT_EQ(wire::maxText(48000, 2), wire::kMaxText);
+  EXPECT_EQ(wire::maxText(7999, 2), 0u);
+  EXPECT_EQ(wire::maxText(44100, 9), 0u);
+  for (const std::uint32_t rate : {8000u, 11025u, 22050u, 32000u, 44100u, 48000u, 88200u, 96000u, 176400u, 192000u})
+    for (std::uint32_t channels = 1; channels <= 8; ++channels) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
+      ASSERT_TRUE(wire::formatAllowed(rate, channels));
+      const std::uint32_t longest = wire::maxText(rate, channels);
+      EXPECT_LE(longest, wire::kMaxText);
+      // Even the fullest device takes a pattern of well over fifty words.
+      EXPECT_GE(longest, 512u);
+      EXPECT_LE(wire::maxReplyBytes(rate, channels, longest), wire::kMaxReplyBytes);
+      EXPECT_LE(wire::maxFrames(rate, longest), std::uint64_t(UINT32_MAX));  // the header's frames
+      // As long as the format allows: one byte more would not fit.
+      if (longest < wire::kMaxText) {
+        EXPECT_GT(wire::maxReplyBytes(rate, channels, longest + 1), wire::kMaxReplyBytes);
+      }
+    }
+  // The worker's voice, before conversion: an int's worth of bytes.
+  EXPECT_LE(wire::maxFrames(22050, wire::kMaxText) * sizeof(std::int16_t), std::uint64_t(INT_MAX));
+  // The deadlines, in a timer's int of milliseconds: exact up to the largest
+  // text and reply, and no longer for anything larger.
+  EXPECT_EQ(wire::headerDeadlineMs(5000, wire::kMaxText), 5000 + int(wire::kMaxText) * 10);
+  EXPECT_EQ(wire::headerDeadlineMs(5000, UINT64_MAX), wire::headerDeadlineMs(5000, wire::kMaxText));
+  EXPECT_EQ(wire::samplesDeadlineMs(5000, wire::kMaxReplyBytes), 5000 + int(wire::kMaxReplyBytes / 4096));
+  EXPECT_EQ(wire::samplesDeadlineMs(5000, UINT64_MAX), wire::samplesDeadlineMs(5000, wire::kMaxReplyBytes));
+  EXPECT_EQ(wire::headerDeadlineMs(INT_MAX, wire::kMaxText), INT_MAX);
+  EXPECT_EQ(wire::samplesDeadlineMs(INT_MAX, wire::kMaxReplyBytes), INT_MAX);
+  EXPECT_EQ(wire::headerDeadlineMs(-1, 0), 0);
+}
+
+// The longest text the game sends, words all through, is spoken whole by the
+// real worker, and its reply (minutes of speech) accepted; one byte more is
+// told to be too long and never sent.
+TEST(DesktopSpeech, TheLongestTextIsSpokenAndOneByteMoreIsRefused) {
+  ensureQt();
+  namespace wire = fw::desktop::speechwire;
+  fw::desktop::Audio audio("dummy");
+  ASSERT_TRUE(audio.open());
+  int rate = 0, channels = 0;
+  ASSERT_TRUE(audio.outputFormat(rate, channels));
+  const std::uint32_t longest = wire::maxText(std::uint32_t(rate), std::uint32_t(channels));
+  EXPECT_EQ(longest, wire::kMaxText);
+  std::string text;
+  for (const char* word : {"basket", "doctor", "cup", "watch", "apple", "window", "garden", "pencil"})
+    text += std::string(word) + ", ";
+  while (text.size() < longest) text += text;
+  text.resize(longest);
+
+  testing::internal::CaptureStderr();
+  {
+    fw::desktop::Speech speech(audio, MEMGAME_SPEECH_WORKER);
+    speech.say(text + "x", false);
+    EXPECT_FALSE(speech.busy());
+    // The loop waits for events as the game's does (qWaitFor would sleep
+    // between its turns, and the reply is read a few pieces a turn).
+    QTimer tick;
+    tick.start(100);
+    const auto start = std::chrono::steady_clock::now();
+    speech.say(text, false);
+    while (speech.sounding() != text && !speech.off() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(120))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("the longest text, %zu bytes, sounds after %.2f s\n", text.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(speech.sounding(), text);
+    EXPECT_FALSE(speech.off());
+    EXPECT_TRUE(audio.speaking());
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(linesWith(err, "memgame: a text of " + std::to_string(longest + 1) +
+                               " bytes is too long to be spoken\n"), 1) << err;
+  EXPECT_EQ(linesWith(err, kSpeechOff), 0) << err;
 }
 
 TEST(DesktopSpeech, AWorkerKilledWhileIdleIsNoticedAndReaped) {
@@ -598,9 +763,8 @@ TEST(DesktopSpeech, AWorkerKilledWhileIdleIsNoticedAndReaped) {
 }
 
 TEST(DesktopSpeech, ADamagedDictionaryCrashesOnlyTheWorker) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator ignores MALLOC_PERTURB_, so the crash cannot be forced";
-#endif
+  SKIP_UNDER_ANY_SANITIZER("the crash is forced through glibc's MALLOC_PERTURB_, which a sanitizer's allocator "
+                           "ignores, and the worker built with the sanitizer would report the fault, not crash");
   ensureQt();
   // A copy of the speech data whose English dictionary is random bytes of
   // the same size; with the heap filled with a pattern the library crashes

@@ -24,11 +24,8 @@ endif()
 # The speech worker of the built game: a damaged dictionary crashes only the
 # worker, and the worker ends with the game.
 if(MEMGAME_DESKTOP AND MEMGAME_ASSETS AND TARGET memgame)
-  find_path(MEMGAME_ESPEAK_DATA_PARENT NAMES espeak-ng-data/en_dict
-            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib /usr/share /usr/local/lib /usr/local/share
-            REQUIRED)
   add_test(NAME end_to_end_speech_worker
            COMMAND ${MEMGAME_E2E_BUS} bash ${CMAKE_CURRENT_LIST_DIR}/e2e/speech_worker.sh $<TARGET_FILE:memgame>
-                   ${CMAKE_CURRENT_BINARY_DIR}/e2e-speech ${MEMGAME_ESPEAK_DATA_PARENT}/espeak-ng-data)
+                   ${CMAKE_CURRENT_BINARY_DIR}/e2e-speech ${MEMGAME_ESPEAK_DATA})
   set_tests_properties(end_to_end_speech_worker PROPERTIES TIMEOUT 180)
 endif()

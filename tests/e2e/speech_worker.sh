@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end, the speech worker of the real game under Xvfb:
 #  1. With a damaged English dictionary (a copy of the speech data whose
-#     en_dict is random bytes of the same size; the heap filled with a pattern
+#     en_dict is bytes of the same size from a seeded generator, the same on
+#     every run and the same as the unit test's; the heap filled with a pattern
 #     so that the speech library's crash on it happens every time), a spoken
 #     pattern crashes only the worker: the game says in one line that speech
 #     is off, and plays on: the turn goes on to its prompt, and Ctrl+Q ends
@@ -84,8 +85,8 @@ quit_game() {
 mkdir -p "$work/damaged"
 cp -r "$voice" "$work/damaged/espeak-ng-data"
 dict="$work/damaged/espeak-ng-data/en_dict"
-head -c "$(stat -c %s "$dict")" /dev/urandom >"$dict.random"
-mv "$dict.random" "$dict"
+python3 "$(dirname "$0")/seeded_bytes.py" 5 "$(stat -c %s "$dict")" >"$dict.damaged"
+mv "$dict.damaged" "$dict"
 
 start_game ESPEAK_DATA_PATH="$work/damaged" MALLOC_PERTURB_=165
 worker=$(worker_of "$game")

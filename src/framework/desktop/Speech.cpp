@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "Audio.h"
+#include "Executable.h"
 #include "Media.h"
 #include "SpeechWire.h"
 
@@ -34,10 +35,11 @@ namespace wire = speechwire;
 
 namespace {
 
+// The worker beside this executable; empty when this executable cannot be
+// found.
 std::string besideThisProgram(const char* name) {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string(name) : (exe.parent_path() / name).string();
+  const std::filesystem::path exe = thisExecutable();
+  return exe.empty() ? std::string() : (exe.parent_path() / name).string();
 }
 
 // Why the worker ended, from its wait status.
@@ -74,13 +76,21 @@ Speech::Speech(Audio& audio, std::string worker)
   };
   deadline_ = new QTimer(context_.get());
   deadline_->setSingleShot(true);
+  deadline_->setTimerType(Qt::PreciseTimer);  // never before the time it says
   QObject::connect(deadline_, &QTimer::timeout, [this] {
-    // A loop held up elsewhere may have let the answer wait unread.
-    const std::uint64_t before = received_;
-    receive();
-    if (state_ != State::Running || pending_.empty()) return;
-    if (received_ != before) return;  // receive() set it again
-    fail("the speech worker gave no answer within " + std::to_string(deadline_->interval()) + " ms");
+    // A loop held up elsewhere may have let the answer wait unread: what is
+    // there already is read, and counts when it brings the header or the
+    // whole reply, which fix the next deadline.
+    const std::uint64_t armed = armings_;
+    for (int turns = 0; turns < 16 && state_ == State::Running && armings_ == armed; ++turns) {
+      const std::uint64_t before = received_;
+      receive();
+      if (received_ == before) break;
+    }
+    if (state_ != State::Running || armings_ != armed || pending_.empty()) return;
+    const std::string within = " within " + std::to_string(deadline_->interval()) + " ms";
+    fail(headRead_ > 0 ? "the speech worker did not finish its answer" + within
+                       : "the speech worker gave no answer" + within);
   });
 }
 
@@ -93,6 +103,16 @@ Speech::~Speech() {
 
 bool Speech::start() {
   if (state_ != State::NotStarted) return state_ == State::Running;
+  // Only by an absolute path: a bare or relative one would be looked up in
+  // the current folder.
+  if (workerPath_.empty()) {
+    fail("this program cannot find its own executable, beside which the speech worker lives");
+    return false;
+  }
+  if (!std::filesystem::path(workerPath_).is_absolute()) {
+    fail("the speech worker's path is not absolute: " + workerPath_);
+    return false;
+  }
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     fail(std::string("no socket for the speech worker: ") + std::strerror(errno));
@@ -182,12 +202,15 @@ bool Speech::busy() const { return !queue_.empty() || !sounding_.empty() || synt
 void Speech::next() {
   if (state_ != State::Running || audio_.speaking()) return;
   if (synthesising()) return;
+  // The worker speaks in the mixer's own format.
+  audio_.outputFormat(outRate_, outChannels_);
+  const std::size_t longest = wire::maxText(std::uint32_t(outRate_), std::uint32_t(outChannels_));
   // Texts that give nothing to say are passed over.
   while (!queue_.empty()) {
     std::string text = std::move(queue_.front());
     queue_.pop_front();
     if (text.empty()) continue;
-    if (text.size() > wire::kMaxText) {
+    if (text.size() > longest) {
       std::fprintf(stderr, "memgame: a text of %zu bytes is too long to be spoken\n", text.size());
       continue;
     }
@@ -197,8 +220,6 @@ void Speech::next() {
 }
 
 void Speech::send(const std::string& text) {
-  // The worker speaks in the mixer's own format.
-  audio_.outputFormat(outRate_, outChannels_);
   wire::RequestHeader header;
   header.id = nextId_++;
   header.rate = std::uint32_t(outRate_);
@@ -207,7 +228,7 @@ void Speech::send(const std::string& text) {
   outbox_.append(reinterpret_cast<const char*>(&header), sizeof header);
   outbox_.append(text);
   pending_.push_back(Request{header.id, text, outRate_, outChannels_, true});
-  if (!deadline_->isActive()) armDeadline();
+  if (pending_.size() == 1) armDeadline();  // the one answered next
   flush();
 }
 
@@ -241,7 +262,6 @@ void Speech::receive() {
       return;
     }
     received_ += std::uint64_t(n);
-    armDeadline();
     std::size_t at = 0;
     while (at < std::size_t(n) && state_ == State::Running) {
       if (pending_.empty()) {
@@ -265,12 +285,12 @@ void Speech::receive() {
 }
 
 void Speech::armDeadline() {
-  // The oldest request is the one answered next. A long text takes longer:
-  // each byte is about 70 ms of speech, which the worker makes in well under
-  // a millisecond.
+  // The oldest request is the one answered next: from now its header is due
+  // within a time set by its text's length, which what comes meanwhile
+  // does not stretch.
+  ++armings_;
   if (pending_.empty()) return deadline_->stop();
-  const std::size_t allowance = std::min<std::size_t>(pending_.front().text.size(), wire::kMaxText) * 10;
-  deadline_->start(int(std::min<std::size_t>(std::size_t(deadlineMs_) + allowance, INT_MAX)));
+  deadline_->start(wire::headerDeadlineMs(deadlineMs_, pending_.front().text.size()));
 }
 
 bool Speech::beginReply() {
@@ -281,11 +301,14 @@ bool Speech::beginReply() {
   const std::uint64_t bytes = std::uint64_t(header.frames) * header.channels * 2;
   if (header.magic != wire::kReplyMagic || header.id != request.id || header.rate != std::uint32_t(request.rate) ||
       header.channels != std::uint32_t(request.channels) ||
-      header.frames > wire::maxFrames(header.rate, request.text.size()) || bytes > 0x7FFFFFFF) {
+      header.frames > wire::maxFrames(header.rate, request.text.size()) || bytes > wire::kMaxReplyBytes) {
     fail("the speech worker sent a damaged reply");
     return false;
   }
   samplesLeft_ = bytes;
+  // The samples it announces are due within a time set by their size.
+  ++armings_;
+  deadline_->start(wire::samplesDeadlineMs(deadlineMs_, bytes));
   wav_.clear();
   if (request.wanted) {
     const auto wavHead = fw::wavHeader(std::uint32_t(bytes), request.rate, request.channels);

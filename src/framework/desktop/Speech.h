@@ -28,7 +28,8 @@ class Audio;
 
 class Speech {
  public:
-  // worker: the worker program; empty: memgame-speech beside this executable.
+  // worker: the worker program, by its absolute path; empty: memgame-speech
+  // beside this executable. Any other path turns speech off when it starts.
   explicit Speech(Audio& audio, std::string worker = {});
   ~Speech();
   Speech(const Speech&) = delete;
@@ -48,7 +49,9 @@ class Speech {
   // The worker's process ID, 0 when none runs.
   pid_t workerPid() const { return pid_ > 0 ? pid_ : 0; }
   // How long the worker may leave a request of a short text unanswered
-  // before it counts as hung; a longer text gets 10 ms more a byte.
+  // before it counts as hung; a longer text gets 10 ms more a byte, and once
+  // the reply's header is in, its samples are due within this and 1 ms more
+  // for each 4 KiB announced. Neither deadline grows as bytes trickle in.
   void setDeadline(int milliseconds) { deadlineMs_ = milliseconds; }
 
  private:
@@ -91,6 +94,7 @@ class Speech {
   QSocketNotifier* writable_ = nullptr;
   QSocketNotifier* said_ = nullptr;  // the worker's standard error
   QTimer* deadline_ = nullptr;
+  std::uint64_t armings_ = 0;  // how often the deadline has been set
 
   std::deque<std::string> queue_;
   std::deque<Request> pending_;  // sent, in the order their replies come

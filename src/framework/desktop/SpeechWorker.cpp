@@ -12,7 +12,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -57,13 +59,21 @@ bool writeAll(const void* from, std::size_t size) {
 
 // The voice's samples in the format asked for, with the same conversion the
 // mixer would have made, then leveled there (so that the peak limit holds for
-// the very samples that are mixed); empty when they cannot be made.
-std::vector<std::int16_t> prepare(const std::vector<std::int16_t>& pcm, std::uint32_t rate, std::uint32_t channels) {
-  const std::size_t bytes = pcm.size() * sizeof(std::int16_t);
+// the very samples that are mixed); empty when they cannot be made. No voice
+// makes more than a second of speech a byte of text: what goes past that is
+// cut, and so every length below stays within the int of the conversion and
+// the reply fits the frames the game accepts for the text.
+std::vector<std::int16_t> prepare(std::vector<std::int16_t>& pcm, std::uint32_t rate, std::uint32_t channels,
+                                  std::size_t textBytes) {
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kVoiceRate, AUDIO_S16SYS, std::uint8_t(channels), int(rate)) < 0)
     return {};
-  std::vector<std::int16_t> out(pcm.size() * std::size_t(cvt.len_mult));
+  const std::size_t mult = std::size_t(std::max(1, cvt.len_mult));
+  const std::size_t most = std::min<std::size_t>(std::size_t(kVoiceRate) * textBytes,
+                                                 std::size_t(INT_MAX) / mult / sizeof(std::int16_t));
+  if (pcm.size() > most) pcm.resize(most);
+  const std::size_t bytes = pcm.size() * sizeof(std::int16_t);
+  std::vector<std::int16_t> out(pcm.size() * mult);
   std::memcpy(out.data(), pcm.data(), bytes);
   if (cvt.needed) {
     cvt.buf = reinterpret_cast<Uint8*>(out.data());
@@ -71,7 +81,9 @@ std::vector<std::int16_t> prepare(const std::vector<std::int16_t>& pcm, std::uin
     if (SDL_ConvertAudio(&cvt) != 0) return {};
     out.resize(std::size_t(cvt.len_cvt) / sizeof(std::int16_t));
   }
-  return mixing::levelSpeech(out, int(channels), int(rate));
+  out = mixing::levelSpeech(out, int(channels), int(rate));
+  out.resize(std::min<std::size_t>(out.size(), std::size_t(wire::maxFrames(rate, textBytes)) * channels));
+  return out;
 }
 
 }  // namespace
@@ -97,7 +109,7 @@ int main(int argc, char** argv) {
   for (;;) {
     wire::RequestHeader request;
     if (!readAll(&request, sizeof request)) return 0;  // the game closed the conversation
-    if (request.length > wire::kMaxText || !wire::formatAllowed(request.rate, request.channels))
+    if (!wire::formatAllowed(request.rate, request.channels) || request.length > wire::maxText(request.rate, request.channels))
       return wire::kExitBadRequest;
     text.resize(request.length);
     if (!readAll(text.data(), text.size())) return 0;
@@ -108,7 +120,8 @@ int main(int argc, char** argv) {
                                                espeakCHARS_UTF8, nullptr, &pcm);
       if (result != EE_OK) pcm.clear();
     }
-    std::vector<std::int16_t> samples = pcm.empty() ? std::vector<std::int16_t>{} : prepare(pcm, request.rate, request.channels);
+    std::vector<std::int16_t> samples =
+        pcm.empty() ? std::vector<std::int16_t>{} : prepare(pcm, request.rate, request.channels, text.size());
 
     wire::ReplyHeader reply;
     reply.id = request.id;
