@@ -40,8 +40,9 @@ wait_for_window() {
 # through a sent event once the focus has moved on (a chord that closes its
 # window or opens another), so the server keeps those keys down. That lasts
 # as long as any client stays connected (the launcher of a session bus
-# started for this display is one): the next game started here would see Ctrl+Q held and
-# quit at once. Letting go of a key that is not down does nothing.
+# started for this display is one): the next game started here would see
+# Ctrl+Q held and quit at once. Letting go of a key that is not down does
+# nothing.
 keys() {
   local window=$1; shift
   if [[ -n "$window" ]]; then xdotool key --window "$window" "$@"; else xdotool key "$@"; fi
