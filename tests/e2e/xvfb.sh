@@ -2,12 +2,16 @@
 # game's window on it. Xvfb picks
 # a free display number itself (-displayfd) and writes it once it accepts
 # clients, so scripts that run side by side never reach for the same one.
+# The server never resets (-noreset): by default an X server resets when its
+# last client leaves, and refuses whoever connects during the reset, so the
+# game started right after the previous one quit would find no display (on a
+# busy machine, several times in 32 runs). It lives for the whole script.
 # start_xvfb LOGFILE: starts it, exports DISPLAY, sets xvfb to its pid;
 # false when it does not come up within 10 s.
 start_xvfb() {
   local number="$1.display"
   : >"$number"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$1" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number" >"$1" 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
     [[ -s "$number" ]] && break
@@ -16,17 +20,26 @@ start_xvfb() {
   done
   [[ -s "$number" ]] || return 1
   export DISPLAY=":$(head -n 1 "$number")"
-  xdpyinfo >/dev/null 2>&1
+  xdpyinfo >/dev/null 2>&1 || return 1
+  # A mark on the root window, which a reset would wipe: see same_server.
+  xprop -root -f _MEMGAME_TEST_SERVER 8s -set _MEMGAME_TEST_SERVER "$xvfb"
+}
+# same_server: fails (the script's fail) unless the server is the one
+# start_xvfb started, never reset since.
+same_server() {
+  [[ $(xprop -root _MEMGAME_TEST_SERVER 2>&1) == *"= \"$xvfb\""* ]] ||
+    fail "the X server has reset since the script started it (root window: $(xprop -root _MEMGAME_TEST_SERVER 2>&1))"
 }
 
 # wait_for_window PID ERRFILE: sets win to the one visible window of the
 # process, once it shows; fails (the script's fail) when the process ends
-# first, saying what it wrote, or when no window comes within 10 s.
+# first, saying what it wrote, or when no window comes within 10 s, or when
+# the server has reset since the script started it.
 wait_for_window() {
   win=""
   for _ in $(seq 100); do
     win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1 || true)
-    [[ -n "$win" ]] && return 0
+    [[ -n "$win" ]] && { same_server; return 0; }
     kill -0 "$1" 2>/dev/null || fail "the game exited early: $(cat "$2")"
     sleep 0.1
   done
@@ -38,11 +51,10 @@ wait_for_window() {
 # every key of them in the server, and fails if any key is still down.
 # xdotool presses into the focused window through the server but releases
 # through a sent event once the focus has moved on (a chord that closes its
-# window or opens another), so the server keeps those keys down. That lasts
-# as long as any client stays connected (the launcher of a session bus
-# started for this display is one): the next game started here would see
-# Ctrl+Q held and quit at once. Letting go of a key that is not down does
-# nothing.
+# window or opens another), so the server keeps those keys down. As the
+# server never resets, nothing else would ever let go of them: the next game
+# started here would see Ctrl+Q held and quit at once. Letting go of a key
+# that is not down does nothing.
 keys() {
   local window=$1; shift
   if [[ -n "$window" ]]; then xdotool key --window "$window" "$@"; else xdotool key "$@"; fi
