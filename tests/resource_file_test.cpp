@@ -202,11 +202,20 @@ TEST(ResourceFile, OpenChecksEachLengthWhenItsResourceIsRead) {
     const auto data = file->read(e.type, e.id);
     if (e.type == fw::rsrc::kTypePicture && e.id == victimId) {
       EXPECT_EQ(data, std::nullopt);
+      EXPECT_FALSE(file->readable(e.type, e.id));
+      EXPECT_TRUE(file->contains(e.type, e.id));
     } else {
       ASSERT_TRUE(data) << e.id;
       EXPECT_EQ(*data, e.data) << e.id;
+      EXPECT_TRUE(file->readable(e.type, e.id)) << e.id;
     }
   }
+  EXPECT_FALSE(file->readable(fw::rsrc::kTypePicture, 1)) << "not listed";
+  // A parsed file has had every length checked: all it lists can be read.
+  const auto parsed = ResourceFile::parse(tools::writeResourceFile(sampleEntries()));
+  ASSERT_TRUE(parsed);
+  for (const auto& e : sampleEntries()) EXPECT_TRUE(parsed->readable(e.type, e.id)) << e.id;
+  EXPECT_FALSE(parsed->readable(fw::rsrc::kTypePicture, 1));
 }
 
 TEST(ResourceFileDamage, ReferenceListsSharedBetweenTypesAreRefused) {

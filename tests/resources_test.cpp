@@ -10,6 +10,7 @@
 
 #include "BundleTest.h"
 #include "Harness.h"
+#include "ResourceFile.h"
 #include "ResourceLayout.h"
 #include "ResourceWriter.h"
 #include "Resources.h"
@@ -214,6 +215,81 @@ TEST(AccessorsWithoutResources, EveryAccessorGivesNothingWithoutFailing) {
     EXPECT_TRUE(assets::Block2());
     EXPECT_TRUE(assets::GameOver2());
     EXPECT_EQ(h.backend.reports.size(), 1u) << "the good file is not reported";
+  }
+}
+
+TEST(UnusableResources, EachIsNamedOnceAtFirstUseAndTheGamePlaysOnWithoutIt) {
+  // One resource of a good file is damaged (its length word runs past the
+  // data area, which only reading its length finds) or left out. Whichever
+  // accessor comes first, that resource is named in one line, the same for
+  // both faults; it is then nil (or empty), and every other resource serves.
+  enum class Fault { none, badLength, absent };
+  struct Row {
+    const char* what;
+    Fault fault;
+    std::uint32_t type;
+    int id;
+    std::string line;
+  };
+  const auto line = [](const char* kind, int id) {
+    return std::string("the application's ") + kind + " " + std::to_string(id) +
+           " is missing or damaged; playing without it";
+  };
+  const Row rows[] = {
+      {"a good file", Fault::none, 0, 0, ""},
+      {"sound with a bad length", Fault::badLength, fw::rsrc::kTypeSound, 173, line("sound", 173)},
+      {"picture with a bad length", Fault::badLength, fw::rsrc::kTypePicture, 170, line("picture", 170)},
+      {"help text with a bad length", Fault::badLength, fw::rsrc::kTypeText, 172, line("help text", 172)},
+      {"sound left out", Fault::absent, fw::rsrc::kTypeSound, 173, line("sound", 173)},
+      {"picture left out", Fault::absent, fw::rsrc::kTypePicture, 170, line("picture", 170)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    Harness h;
+    const Bundle bundle = makeBundle(dir.path());
+    if (row.fault != Fault::none) {
+      auto file = fw::ResourceFile::open(bundle.appResources);
+      ASSERT_TRUE(file);
+      std::vector<tools::ResourceEntry> kept;
+      std::uint64_t block = 0;
+      for (const auto& e : file->entries()) {
+        if (e.type == row.type && e.id == row.id)
+          block = e.block;
+        else if (row.fault == Fault::absent)
+          kept.push_back({e.type, e.id, "", 0, *file->read(e.type, e.id)});
+      }
+      ASSERT_NE(block, 0u);
+      file.reset();
+      if (row.fault == Fault::absent) {
+        writeAppResources(bundle.appResources, kept);
+      } else {
+        std::fstream out(bundle.appResources, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(block));
+        out.write("\xFF\xFF\xFF\xF0", 4);
+        ASSERT_TRUE(out.good());
+      }
+    }
+    h.use(bundle);
+
+    // The first accessor to reach the file is another resource's.
+    ASSERT_TRUE(assets::Block1());
+    if (row.fault == Fault::none) {
+      EXPECT_TRUE(h.backend.reports.empty());
+    } else {
+      EXPECT_EQ(h.backend.reports, std::vector<std::string>{row.line});
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const auto& r : kSounds)
+        EXPECT_EQ(bool(r.get()), !(row.type == fw::rsrc::kTypeSound && r.id == row.id)) << r.name;
+      for (const auto& r : kPictures)
+        EXPECT_EQ(bool(r.get()), !(row.type == fw::rsrc::kTypePicture && r.id == row.id)) << r.name;
+      for (const auto& r : kTexts)
+        EXPECT_EQ(r.get().empty(), row.type == fw::rsrc::kTypeText && r.id == row.id) << r.name;
+    }
+    EXPECT_EQ(h.backend.reports.size(), row.fault == Fault::none ? 0u : 1u) << "named once, however often asked for";
+    EXPECT_TRUE(h.backend.messages.empty());
+    EXPECT_TRUE(h.backend.exceptions.empty());
   }
 }
 

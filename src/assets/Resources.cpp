@@ -1,5 +1,8 @@
 #include "Resources.h"
 
+#include <string>
+
+#include "ResourceLayout.h"
 #include "Runtime.h"
 
 namespace assets {
@@ -25,9 +28,34 @@ TextCache texts[8] = {
 }  // namespace cache
 
 namespace {
+// Each resource of the tables that the file lacks or cannot give (its length
+// runs past the data area) gets one line, so that the person who started the
+// game learns why a sound, picture or help text never comes. The lengths are
+// checked, the data not read: a sound heard only late in a game is named at
+// the start.
+void reportUnusable(const fw::ResourceFork& fork) {
+  const auto check = [&fork](const char* kind, std::uint32_t type, int id) {
+    if (!fork.readable(type, id))
+      fw::Runtime::current().backend().report(std::string("the application's ") + kind + " " + std::to_string(id) +
+                                              " is missing or damaged; playing without it");
+  };
+  for (const auto& c : cache::sounds) check("sound", fw::rsrc::kTypeSound, c.id);
+  for (const auto& c : cache::pictures) check("picture", fw::rsrc::kTypePicture, c.id);
+  for (const auto& c : cache::texts) check("help text", fw::rsrc::kTypeText, c.id);
+}
+
 // The application's resources. Without them a sound or picture is simply
-// missing and a text empty: the game plays on without them.
-std::shared_ptr<fw::ResourceFork> appResources() { return fw::Runtime::current().applicationResourceFork(); }
+// missing and a text empty: the game plays on without them. Each file is
+// checked for unusable resources the first time it is seen.
+std::shared_ptr<fw::ResourceFork> appResources() {
+  static std::weak_ptr<fw::ResourceFork> checked;
+  auto fork = fw::Runtime::current().applicationResourceFork();
+  if (fork && checked.lock() != fork) {
+    checked = fork;
+    reportUnusable(*fork);
+  }
+  return fork;
+}
 
 fw::Sound sound(cache::SoundCache& c) {
   if (!c._snd) {

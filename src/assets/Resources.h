@@ -2,6 +2,8 @@
 // of its name that reads it by ID from the application's resources on first
 // use and serves it from its cache afterwards. A sound or picture that the
 // resources lack is sought again at every call; a text is read at most once.
+// The first accessor that reaches a resource file names, one line each, every
+// resource here that the file lacks or cannot give.
 #pragma once
 
 #include <string>

@@ -7,7 +7,7 @@
 #  - with the toolkit's "-platform offscreen" option and no display: it starts;
 #  - with its application resource file missing or damaged: the game still
 #    starts (here on the offscreen platform) and one line on stderr names the
-#    file.
+#    file; with one sound of it damaged, one line names that sound.
 # Usage: run_start_faults.sh <path to the memgame executable inside the bundle> <work folder>
 set -uo pipefail
 exe=$1
@@ -102,7 +102,30 @@ contents=$(dirname "$(dirname "$exe")")
 bundle=$(dirname "$contents")
 rsrc_name="$(basename "$bundle" .app).rsrc"
 
-damaged_resources() {  # damaged_resources NAME DAMAGE-COMMAND
+# bad_length FILE TYPE ID: sets the length word of that resource past the end
+# of the file's data area.
+bad_length() {
+  python3 - "$@" <<'PY'
+import struct, sys
+path, kind, wanted = sys.argv[1], sys.argv[2].encode(), int(sys.argv[3])
+data = bytearray(open(path, "rb").read())
+data_offset, map_offset, data_length, map_length = struct.unpack(">IIII", data[:16])
+resource_map = data[map_offset:map_offset + map_length]
+type_list = struct.unpack(">H", resource_map[24:26])[0]
+for t in range(struct.unpack(">h", resource_map[28:30])[0] + 1):
+    code, count, refs = struct.unpack(">4sHH", resource_map[30 + 8 * t:38 + 8 * t])
+    for r in range(count + 1 if code == kind else 0):
+        ref = resource_map[type_list + refs + 12 * r:type_list + refs + 12 * r + 12]
+        if struct.unpack(">h", ref[:2])[0] == wanted:
+            block = data_offset + int.from_bytes(ref[5:8], "big")
+            data[block:block + 4] = struct.pack(">I", data_length + 100)
+            open(path, "wb").write(data)
+            sys.exit(0)
+sys.exit(f"no {kind.decode()} {wanted} in {path}")
+PY
+}
+
+damaged_resources() {  # damaged_resources NAME DAMAGE-COMMAND [EXPECTED-LINE]
   local name=$1 damage=$2
   local copy="$work/$name/$(basename "$bundle")"
   mkdir -p "$work/$name"
@@ -113,7 +136,7 @@ damaged_resources() {  # damaged_resources NAME DAMAGE-COMMAND
   env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
     "$copied_exe" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
   local game=$!
-  local expected="memgame: the application's resource file \"$file\" is missing or damaged; playing without its sounds, pictures and help texts"
+  local expected=${3:-"memgame: the application's resource file \"$file\" is missing or damaged; playing without its sounds, pictures and help texts"}
   # The line comes as the game window is built; wait for it (a busy machine may be slow).
   for _ in $(seq 300); do
     grep -qF -- "$expected" "$work/$name.err" && break
@@ -126,11 +149,15 @@ damaged_resources() {  # damaged_resources NAME DAMAGE-COMMAND
     wait "$game"; fail "$name: the game ended by itself with status $?"
   fi
   [[ $(grep -cF -- "$expected" "$work/$name.err") -eq 1 ]] ||
-    fail "$name: expected the line naming the file once; stderr was: $(cat "$work/$name.err")"
+    fail "$name: expected this line once: $expected; stderr was: $(cat "$work/$name.err")"
   rm -rf "$work/$name"
 }
 damaged_resources missing 'rm -- "$file"'
 damaged_resources cut-short 'truncate -s -1 -- "$file"'
+# One sound's length runs past the data: that sound is named, at the start,
+# though the game would play it only on a wrong answer.
+damaged_resources bad-length-sound 'bad_length "$file" "snd " 173' \
+  "memgame: the application's sound 173 is missing or damaged; playing without it"
 
 [[ $failures -eq 0 ]] || exit 1
 echo "start faults: all cases passed"

@@ -48,6 +48,10 @@ bool ResourceFork::lists(std::uint32_t type, int id) const {
   return file_ && validId(id) && file_->contains(type, std::int16_t(id));
 }
 
+bool ResourceFork::readable(std::uint32_t type, int id) const {
+  return file_ && validId(id) && file_->readable(type, std::int16_t(id));
+}
+
 Sound ResourceFork::GetSound(int id) const {
   if (!file_ || !validId(id)) return Sound();
   auto data = file_->read(rsrc::kTypeSound, std::int16_t(id));

@@ -32,6 +32,9 @@ class ResourceFork {
   // data cannot be read (its length runs past the data area, or the file has
   // shrunk since it was opened).
   bool lists(std::uint32_t type, int id) const;
+  // Whether it lists that resource and can give its data, as far as can be
+  // told without reading the data (its length fits the data area).
+  bool readable(std::uint32_t type, int id) const;
   // Releases the file's data; pictures and sounds read from it stay valid.
   void Close();
   bool isOpen() const { return file_.has_value(); }

@@ -223,21 +223,31 @@ const ResourceFile::Entry* ResourceFile::find(std::uint32_t type, std::int16_t i
   return &*it;
 }
 
-std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
-  const Entry* it = find(type, id);
-  if (!it) return std::nullopt;
-  if (fd_ < 0) {
-    // Checked by parse().
-    const std::uint8_t* block = owned_.data() + std::ptrdiff_t(it->block);
-    return std::vector<std::uint8_t>(block + 4, block + 4 + readU32(block));
-  }
+std::optional<std::uint32_t> ResourceFile::lengthOf(const Entry& entry) const {
+  // Checked by parse().
+  if (fd_ < 0) return readU32(owned_.data() + std::ptrdiff_t(entry.block));
   // An opened file: the length word is read and checked now. A length that
   // does not fit the data area, or a file that has become shorter since it
   // was opened, makes only this resource missing.
   std::uint8_t lengthWord[4];
-  if (!readFully(fd_, it->block, lengthWord, sizeof lengthWord)) return std::nullopt;
-  const auto length = blockLength(it->block, lengthWord, dataEnd_);
+  if (!readFully(fd_, entry.block, lengthWord, sizeof lengthWord)) return std::nullopt;
+  return blockLength(entry.block, lengthWord, dataEnd_);
+}
+
+bool ResourceFile::readable(std::uint32_t type, std::int16_t id) const {
+  const Entry* it = find(type, id);
+  return it && lengthOf(*it);
+}
+
+std::optional<std::vector<std::uint8_t>> ResourceFile::read(std::uint32_t type, std::int16_t id) const {
+  const Entry* it = find(type, id);
+  if (!it) return std::nullopt;
+  const auto length = lengthOf(*it);
   if (!length) return std::nullopt;
+  if (fd_ < 0) {
+    const std::uint8_t* block = owned_.data() + std::ptrdiff_t(it->block);
+    return std::vector<std::uint8_t>(block + 4, block + 4 + *length);
+  }
   std::vector<std::uint8_t> data(*length);
   if (!readFully(fd_, it->block + 4, data.data(), data.size())) return std::nullopt;
   return data;

@@ -59,6 +59,9 @@ class ResourceFile {
   std::optional<std::vector<std::uint8_t>> read(std::uint32_t type, std::int16_t id) const;
   // Whether the file lists a resource of that type and ID, readable or not.
   bool contains(std::uint32_t type, std::int16_t id) const { return find(type, id) != nullptr; }
+  // Whether the file lists it and its length fits the data area: what read()
+  // checks before it reads, without reading the data.
+  bool readable(std::uint32_t type, std::int16_t id) const;
   std::size_t count() const { return index_.size(); }
 
   // One resource as the index knows it; lets callers (tools, tests) list the
@@ -73,6 +76,9 @@ class ResourceFile {
 
  private:
   const Entry* find(std::uint32_t type, std::int16_t id) const;
+  // The length of the entry's data; std::nullopt when it runs past the data
+  // area or, for an opened file, its length word can no longer be read.
+  std::optional<std::uint32_t> lengthOf(const Entry& entry) const;
 
   ResourceFile(std::vector<std::uint8_t> owned, int fd, std::uint64_t dataEnd, std::vector<Entry> index)
       : owned_(std::move(owned)), fd_(fd), dataEnd_(dataEnd), index_(std::move(index)) {}
