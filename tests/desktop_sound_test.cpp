@@ -257,16 +257,19 @@ TEST(DesktopMix, SpeechIsLeveledToItsLoudnessUnderItsPeakLimit) {
 }
 
 // The voice starts and stops at whatever level it is at; a jump to or from
-// digital silence clicks. Each case is a clip of tone and exact silence,
-// every tone cut abruptly at its full level: after leveling, the half
-// millisecond of sound next to each pause stays under -40 dBFS, and the rest
-// is leveled as before, untouched by the fades.
+// silence clicks. Each case is a clip of tone and silence, every tone cut
+// abruptly at its full level: after leveling, the half millisecond of sound
+// next to each pause stays under -40 dBFS, and the rest is leveled as before,
+// untouched by the fades. A pause is what the ear and any later volume
+// change take for one: samples under -60 dBFS, here a faint hiss of a step
+// or two of the voice trailing off as well as exact zeros.
 TEST(DesktopMix, SpeechFadesInAndOutAtEverySilence) {
   const int rate = 44100, channels = 2;
   struct Case {
     const char* name;
     std::vector<int> ms;  // tone for a positive length, silence for a negative one
     int edges;            // edges between sound and a pause, the clip's two ends among them
+    int hissMs = 0;       // each tone trails off into this much faint hiss, then its pause
   };
   const Case cases[] = {
       {"starts abruptly", {300, -50}, 2},
@@ -275,7 +278,10 @@ TEST(DesktopMix, SpeechFadesInAndOutAtEverySilence) {
       {"a pause shorter than 20 ms", {200, -8, 200}, 4},
       {"a burst shorter than its fades", {-30, 3, -30}, 2},
       {"two zero samples inside a word are no pause", {200, -2, 200}, 2},
+      {"ends abruptly into a faint hiss", {200, -50}, 2, 3},
+      {"a faint hiss between words", {200, -6, 200}, 4, 3},
   };
+  const int quiet = int(std::lround(mixing::dbToGain(mixing::kSpeechQuietDb) * 32768));
   const std::size_t fade = std::size_t(std::lround(mixing::kSpeechFadeSeconds * rate));
   const std::size_t gap = std::size_t(std::lround(mixing::kSpeechGapSeconds * rate));
   const std::size_t edge = std::size_t(std::lround(0.0005 * rate));
@@ -297,8 +303,11 @@ TEST(DesktopMix, SpeechFadesInAndOutAtEverySilence) {
                                           0.25 * std::cos(2 * M_PI * 660 * t));
         in.insert(in.end(), std::size_t(channels), std::int16_t(std::lround(v)));
       }
-      pause.insert(pause.end(), frames, ms < 0 && frames >= gap);
       if (ms > 0) toneFrames += frames;
+      const std::size_t hiss = ms > 0 ? std::size_t(c.hissMs) * std::size_t(rate) / 1000 : 0;
+      for (std::size_t f = 0; f < hiss; ++f) in.insert(in.end(), std::size_t(channels), std::int16_t(f % 2 ? 1 : -1));
+      pause.insert(pause.end(), frames, ms < 0 && frames >= gap);
+      pause.insert(pause.end(), hiss, true);
     }
     const std::size_t inFrames = pause.size();
     auto nearPause = [&](std::size_t f) {  // the clip's two ends are pauses too
@@ -317,7 +326,9 @@ TEST(DesktopMix, SpeechFadesInAndOutAtEverySilence) {
     std::vector<std::int16_t> heard = out;
     heard.resize(out.size() + gap * channels, 0);
     const std::size_t frames = heard.size() / channels;
-    auto silent = [&](std::size_t f) { return heard[f * channels] == 0 && heard[f * channels + 1] == 0; };
+    auto silent = [&](std::size_t f) {
+      return std::abs(int(heard[f * channels])) < quiet && std::abs(int(heard[f * channels + 1])) < quiet;
+    };
     auto peakDb = [&](std::size_t from, std::size_t to) {
       int peak = 0;
       for (std::size_t i = from * channels; i < to * channels; ++i) peak = std::max(peak, std::abs(int(heard[i])));

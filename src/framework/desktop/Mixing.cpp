@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace fw::desktop::mixing {
@@ -22,7 +23,8 @@ std::vector<std::int64_t> frameSquares(const std::int16_t* samples, std::size_t 
   return out;
 }
 
-// Fades each stretch of sound between runs of silence in and out.
+// Fades each stretch of sound between runs of silence in and out; what lies
+// in the silence, at most a faint hiss, stays as it is.
 void fadeEdges(std::vector<std::int16_t>& samples, std::size_t ch, int rate) {
   const std::size_t frames = samples.size() / ch;
   const std::size_t fade = std::size_t(std::max(1L, std::lround(kSpeechFadeSeconds * rate)));
@@ -32,9 +34,10 @@ void fadeEdges(std::vector<std::int16_t>& samples, std::size_t ch, int rate) {
   std::vector<float> ramp(fade);
   for (std::size_t d = 0; d < fade; ++d)
     ramp[d] = float(0.5 - 0.5 * std::cos(std::numbers::pi * double(d + 1) / double(fade + 1)));
+  const int quiet = int(std::lround(dbToGain(kSpeechQuietDb) * 32768));
   auto silent = [&](std::size_t f) {
     for (std::size_t c = 0; c < ch; ++c)
-      if (samples[f * ch + c] != 0) return false;
+      if (std::abs(int(samples[f * ch + c])) >= quiet) return false;
     return true;
   };
   std::size_t f = 0;

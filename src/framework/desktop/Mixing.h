@@ -37,10 +37,14 @@ constexpr double kSpeechLeadSeconds = 0.025;
 // jumps to or from digital silence clicks. So every stretch of speech fades
 // in after silence and out before it, along a raised cosine this long: its
 // first and last half millisecond stay 40 dB under the peak limit. Silence
-// is a run of exact zeros at least kSpeechGapSeconds long; the clip's two
-// ends count as silence too.
+// is a run at least kSpeechGapSeconds long in which no sample reaches
+// kSpeechQuietDb; the clip's two ends count as silence too. The voice ends
+// some sounds abruptly and then lets a few samples of faint hiss trail off:
+// counting the hiss as sound would put the fade over the hiss and leave the
+// sound's own end unfaded, a click once the hiss falls to zero.
 constexpr double kSpeechFadeSeconds = 0.008;
 constexpr double kSpeechGapSeconds = 0.005;
+constexpr double kSpeechQuietDb = -60.0;
 
 double dbToGain(double db);
 double gainToDb(double gain);
