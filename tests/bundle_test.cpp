@@ -192,14 +192,16 @@ TEST_F(BuiltBundle, CreditsAndLicencesTravelWithTheProgram) {
   EXPECT_TRUE(fs::is_directory(kResources / "licences"));
   EXPECT_FALSE(fs::is_empty(kResources / "licences"));
   EXPECT_TRUE(fs::is_regular_file(kResources / "LICENSE"));
+  EXPECT_TRUE(fs::is_regular_file(kResources / "THIRD-PARTY.md"));
 #ifdef MEMGAME_ASSETS_SOURCE_DIR
   // Each copy is its source, byte for byte: the card credits, every licence
-  // text of the card pictures, and the game's own licence from the top of the
-  // source tree.
+  // text of the card pictures, and the game's own licence and the notice on
+  // the linked libraries from the top of the source tree.
   const fs::path cards = fs::path(MEMGAME_ASSETS_SOURCE_DIR) / "cards";
   std::vector<std::pair<fs::path, fs::path>> copies = {
       {cards / "CREDITS.md", kResources / "CREDITS.md"},
-      {fs::path(MEMGAME_ASSETS_SOURCE_DIR).parent_path() / "LICENSE", kResources / "LICENSE"}};
+      {fs::path(MEMGAME_ASSETS_SOURCE_DIR).parent_path() / "LICENSE", kResources / "LICENSE"},
+      {fs::path(MEMGAME_ASSETS_SOURCE_DIR).parent_path() / "THIRD-PARTY.md", kResources / "THIRD-PARTY.md"}};
   for (const auto& entry : fs::directory_iterator(cards / "licences"))
     copies.emplace_back(entry.path(), kResources / "licences" / entry.path().filename());
   for (const auto& [source, copy] : copies) {
